@@ -1,0 +1,6 @@
+#include "app/app.h"
+namespace gorvo {
+int runApp(int, char**) {
+    return 0;
+}
+} // namespace gorvo

@@ -1,0 +1,42 @@
+#include "engine/core/log.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+namespace gorvo {
+
+namespace {
+LogSink& sink() {
+    static LogSink s;
+    return s;
+}
+std::unordered_set<std::string>& seen() {
+    static std::unordered_set<std::string> s;
+    return s;
+}
+} // namespace
+
+void logMessage(LogLevel level, std::string_view message) {
+    if (sink()) {
+        sink()(level, message);
+        return;
+    }
+    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    std::fprintf(stderr, "gorvo: %s%.*s\n", prefix, static_cast<int>(message.size()), message.data());
+}
+
+void logOnce(const std::string& site, LogLevel level, std::string_view message) {
+    if (seen().insert(site).second) logMessage(level, message);
+}
+
+LogSink setLogSink(LogSink s) {
+    LogSink old = std::move(sink());
+    sink() = std::move(s);
+    return old;
+}
+
+void resetLogOnce() {
+    seen().clear();
+}
+
+} // namespace gorvo
