@@ -1,6 +1,213 @@
 #include "app/app.h"
+
+#include "app/script.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
 namespace gorvo {
-int runApp(int, char**) {
-    return 0;
+
+namespace {
+
+std::string formatFloat(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
 }
+
+void dumpPrefs(const PrefsStore& prefs, std::ostream& out) {
+    for (auto& [key, v] : prefs.entries())
+        out << key << '\t' << (v.type == PrefValue::Int ? "int" : "float") << '\t'
+            << (v.type == PrefValue::Int ? std::to_string(v.i) : formatFloat(v.f)) << '\n';
+}
+
+void dumpScene(Runtime& rt, std::ostream& out) {
+    Scene* s = rt.scene();
+    out << "scene\t" << rt.scenes().currentIndex() << '\t' << rt.scenes().currentName() << '\n';
+    out << "timescale\t" << formatFloat(rt.time().timeScale()) << '\n';
+    if (!s) return;
+    s->forEach([&](GameObject& o) {
+        Vec3 p = o.transform().position();
+        out << o.path() << '\t' << (o.activeInHierarchy() ? "active" : "inactive") << '\t' << o.tag() << '\t'
+            << formatFloat(p.x) << ',' << formatFloat(p.y) << ',' << formatFloat(p.z) << '\n';
+        return true;
+    });
+}
+
+void traceStore(Runtime& rt, PrefsStore& prefs) {
+    prefs.setObserver([&rt](const PrefEvent& e) {
+        switch (e.kind) {
+        case PrefEvent::Set: {
+            nlohmann::ordered_json f = {{"key", e.key},
+                                        {"type", e.value.type == PrefValue::Int ? "int" : "float"}};
+            if (e.value.type == PrefValue::Int)
+                f["value"] = e.value.i;
+            else
+                f["value"] = e.value.f;
+            rt.trace().emit("pref_set", f);
+            break;
+        }
+        case PrefEvent::Save:
+            rt.trace().emit("pref_save");
+            break;
+        case PrefEvent::DeleteAll:
+            rt.trace().emit("pref_delete_all");
+            break;
+        }
+    });
+}
+
+int sceneIndex(Runtime& rt, const std::string& scene, std::ostream& err) {
+    if (scene.empty()) return 0;
+    int index = -1;
+    auto r = std::from_chars(scene.data(), scene.data() + scene.size(), index);
+    if (r.ec == std::errc() && r.ptr == scene.data() + scene.size()) {
+        if (index >= 0 && index < rt.scenes().count()) return index;
+        err << "gorvo: --scene " << scene << ": the build list has scenes 0 to " << rt.scenes().count() - 1
+            << "\n";
+        return -1;
+    }
+    index = rt.scenes().indexOf(scene);
+    if (index < 0) {
+        err << "gorvo: --scene " << scene << ": no scene of that name in the build list (";
+        for (int i = 0; i < rt.scenes().count(); ++i) err << (i ? ", " : "") << rt.scenes().entry(i)->name;
+        err << ")\n";
+    }
+    return index;
+}
+
+} // namespace
+
+int runGame(const Options& o, std::ostream& out, std::ostream& err,
+            const std::function<void(Runtime&)>& setup) {
+    if (o.help) {
+        out << usage();
+        return 0;
+    }
+    if (o.scenesDir) {
+        DataPaths p = dataPaths();
+        p.scenes = *o.scenesDir;
+        setDataPaths(p);
+    }
+    if (o.checkScenes) {
+        std::vector<LoadError> errors;
+        int n = checkScenes(dataPaths(), errors);
+        for (auto& e : errors) err << e.format() << '\n';
+        if (n == 0)
+            out << "gorvo: every scene and template is sound\n";
+        else
+            err << "gorvo: " << n << (n == 1 ? " problem" : " problems") << " in the scenes\n";
+        return n == 0 ? 0 : 1;
+    }
+
+    std::unique_ptr<PrefsStore> prefs = PrefsStore::open(PrefsStore::defaultFile(o.dataDir.value_or("")));
+    bool runs = o.frames || o.seconds || o.script;
+    if (o.dumpPrefs && !runs) {
+        dumpPrefs(*prefs, out);
+        return 0;
+    }
+
+    std::vector<ScriptAction> actions;
+    std::string scriptName;
+    if (o.script) {
+        std::ifstream in(*o.script);
+        if (!in) {
+            err << "gorvo: --script " << o.script->string() << ": cannot read the file\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        scriptName = o.script->string();
+        std::string error;
+        if (!parseScript(text.str(), scriptName, actions, error)) {
+            err << "gorvo: " << error << '\n';
+            return 2;
+        }
+    }
+
+    Runtime rt(o.seed);
+    rt.setPrefs(prefs.get());
+    if (o.trace && !rt.trace().open(*o.trace)) return 2;
+    traceStore(rt, *prefs);
+    // The store outlives the runtime; it must not report to it once the runtime is gone.
+    struct Unhook {
+        PrefsStore& p;
+        ~Unhook() { p.setObserver({}); }
+    } unhook{*prefs};
+
+    if (setup) {
+        setup(rt);
+    } else {
+        std::vector<BuildListEntry> list;
+        std::vector<LoadError> errors;
+        if (!loadBuildList(dataPaths().scenes / "build.json", list, errors)) {
+            for (auto& e : errors) err << "gorvo: " << e.format() << '\n';
+            return 2;
+        }
+        installBuildList(rt, list);
+    }
+    int index = sceneIndex(rt, o.scene, err);
+    if (index < 0) return 2;
+
+    std::vector<std::string> loadErrors;
+    if (!rt.loadNow(index, &loadErrors)) {
+        err << "gorvo: the scene " << rt.scenes().entry(index)->name << " cannot start:\n";
+        for (auto& e : loadErrors) err << "  " << e << '\n';
+        return 2;
+    }
+
+    ScriptPlayer player(std::move(actions), scriptName, {});
+    const double dt = o.fixedDt;
+    long long limit = -1;
+    if (o.frames)
+        limit = *o.frames;
+    else if (o.seconds)
+        limit = std::llround(*o.seconds / dt);
+    int status = 0;
+    for (long long frame = 0; limit < 0 || frame < limit; ++frame) {
+        std::string error;
+        double now = static_cast<double>(frame) * dt;
+        rt.trace().setClock(now); // what the script does now belongs to the frame about to begin
+        if (!player.feed(rt, now, error)) {
+            err << "gorvo: " << error << '\n';
+            status = 2;
+            break;
+        }
+        if (rt.scenes().quitRequested()) break;
+        rt.frame(dt);
+        if (!rt.loadErrors().empty()) {
+            err << "gorvo: a scene cannot start:\n";
+            for (auto& e : rt.loadErrors()) err << "  " << e << '\n';
+            status = 2;
+            break;
+        }
+        if (rt.scenes().quitRequested()) break;
+    }
+    if (o.dumpScene) dumpScene(rt, out);
+    prefs->close(); // an orderly quit saves the store
+    if (o.dumpPrefs) dumpPrefs(*prefs, out);
+    return status;
+}
+
+int runApp(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    Options o;
+    std::string error;
+    if (!parseOptions(args, o, error)) {
+        std::cerr << "gorvo: " << error << '\n';
+        return 2;
+    }
+    if (!o.headless && !o.checkScenes && !o.help && !(o.dumpPrefs && !o.frames && !o.seconds && !o.script)) {
+        std::cerr << "gorvo: the window is not built yet; running headless (as with --headless)\n";
+        if (!o.frames && !o.seconds && !o.script) o.seconds = 10;
+    }
+    return runGame(o, std::cout, std::cerr);
+}
+
 } // namespace gorvo

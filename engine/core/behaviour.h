@@ -4,6 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/sequence.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -72,6 +73,8 @@ private:
     bool subscribedPhysics_ = true;
     bool inFrameList_ = false;
     bool inPhysicsList_ = false;
+    std::uint32_t frameIndex_ = 0;   // in the scene's frame list, while inFrameList_
+    std::uint32_t physicsIndex_ = 0; // in the scene's physics list, while inPhysicsList_
 };
 
 } // namespace gorvo

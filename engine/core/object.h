@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects, their transforms and components. Behaviours (game classes) are components with
 // callbacks; engine components (colliders, bodies, lights, ...) are components without them.
+#include "engine/core/component_pool.h"
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 
@@ -103,6 +104,8 @@ public:
         : classInfo_(other.classInfo_), className_(other.className_), enabled_(other.enabled_) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+    static void* operator new(std::size_t size) { return allocateComponent(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { freeComponent(p, size); }
 
     GameObject& object() const { return *object_; }
     Transform& transform() const;

@@ -86,8 +86,10 @@ bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
 }
 
 void Runtime::frame(double unscaledDt) {
-    time_.beginFrame(unscaledDt);
+    // Events are stamped with the time at which their frame began, the time an input script
+    // names for the input that frame takes.
     trace_.setClock(time_.unscaledTime());
+    time_.beginFrame(unscaledDt);
     Scene* scene = scene_.get();
     if (!scene) {
         input_.beginFrame(time_.frameCount());

@@ -177,11 +177,15 @@ void Scene::createComponent(Component& c) {
         auto& b = static_cast<Behaviour&>(c);
         if (!b.inFrameList_) {
             b.inFrameList_ = true;
+            b.frameIndex_ = static_cast<std::uint32_t>(frameList_.size());
             frameList_.push_back(&b);
+            frameRun_.push_back(0);
         }
         if (!b.inPhysicsList_) {
             b.inPhysicsList_ = true;
+            b.physicsIndex_ = static_cast<std::uint32_t>(physicsList_.size());
             physicsList_.push_back(&b);
+            physicsRun_.push_back(0);
         }
     }
     invoke(&c, "on creation", [&] { c.onCreate(); });
@@ -191,12 +195,58 @@ void Scene::liveChanged(Component& c) {
     bool target = c.alive() && c.created_ && c.enabled_ && c.object_->activeInHierarchy();
     if (target == c.live_) return;
     c.live_ = target;
+    if (c.isBehaviour()) updateRunnable(static_cast<Behaviour&>(c));
     if (target) {
         invoke(&c, "on enable", [&] { c.onEnable(); });
         if (c.isBehaviour()) queueStart(static_cast<Behaviour&>(c));
     } else {
         invoke(&c, "on disable", [&] { c.onDisable(); });
     }
+}
+
+void Scene::updateRunnable(Behaviour& b) {
+    bool run = b.live_ && b.started_ && b.alive();
+    if (b.inFrameList_) {
+        frameRun_[b.frameIndex_] = run && b.subscribedFrame_;
+        if (!b.subscribedFrame_ || !b.alive()) listsDirty_ = true;
+    }
+    if (b.inPhysicsList_) {
+        physicsRun_[b.physicsIndex_] = run && b.subscribedPhysics_;
+        if (!b.subscribedPhysics_ || !b.alive()) listsDirty_ = true;
+    }
+}
+
+void Scene::compactLists() {
+    auto compact = [](std::vector<Behaviour*>& list, std::vector<std::uint8_t>& run, auto keep,
+                      auto setIndex) {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            Behaviour* b = list[i];
+            if (!keep(b)) continue;
+            list[out] = b;
+            run[out] = run[i];
+            setIndex(b, out);
+            ++out;
+        }
+        list.resize(out);
+        run.resize(out);
+    };
+    compact(
+        frameList_, frameRun_,
+        [](Behaviour* b) {
+            bool keep = b->alive() && b->subscribedFrame_;
+            if (!keep) b->inFrameList_ = false;
+            return keep;
+        },
+        [](Behaviour* b, std::size_t i) { b->frameIndex_ = static_cast<std::uint32_t>(i); });
+    compact(
+        physicsList_, physicsRun_,
+        [](Behaviour* b) {
+            bool keep = b->alive() && b->subscribedPhysics_;
+            if (!keep) b->inPhysicsList_ = false;
+            return keep;
+        },
+        [](Behaviour* b, std::size_t i) { b->physicsIndex_ = static_cast<std::uint32_t>(i); });
 }
 
 void Scene::queueStart(Behaviour& b) {
@@ -249,34 +299,38 @@ void Scene::runStarts() {
         b->startQueued_ = false;
         if (!b->alive() || !b->live_ || b->started_) continue;
         b->started_ = true;
+        updateRunnable(*b);
         invoke(b, "on first activation", [&] { b->onStart(); });
     }
     startQueue_.clear();
 }
 
 void Scene::runPhysicsCallbacks() {
+    // Behaviours made during the loop wait for their first activation anyway.
     std::size_t n = physicsList_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (!physicsRun_[i]) continue;
         Behaviour* b = physicsList_[i];
-        if (!b->subscribedPhysics_ || !b->live_ || !b->started_) continue;
         try {
             b->onPhysicsStep();
         } catch (...) {
             reportCallbackError(b, "physics step", std::current_exception());
         }
+        if (!b->subscribedPhysics_) updateRunnable(*b);
     }
 }
 
 void Scene::runFrameCallbacks() {
     std::size_t n = frameList_.size();
     for (std::size_t i = 0; i < n; ++i) {
+        if (!frameRun_[i]) continue;
         Behaviour* b = frameList_[i];
-        if (!b->subscribedFrame_ || !b->live_ || !b->started_) continue;
         try {
             b->onFrame();
         } catch (...) {
             reportCallbackError(b, "frame", std::current_exception());
         }
+        if (!b->subscribedFrame_) updateRunnable(*b);
     }
 }
 
@@ -333,6 +387,7 @@ void Scene::killComponent(Component& c) {
     if (c.isBehaviour()) scheduler_.stopAll(static_cast<Behaviour*>(&c));
     if (c.created_) invoke(&c, "on destroy", [&] { c.onDestroy(); });
     c.life_->alive = false;
+    if (c.isBehaviour()) updateRunnable(static_cast<Behaviour&>(c));
     poolDirty_ = true;
 }
 
@@ -365,20 +420,10 @@ void Scene::endFrame(double clock) {
 
     for (auto& m : modules_) m->endFrame();
 
-    auto dropFrame = [](Behaviour* b) {
-        if (b->alive() && b->subscribedFrame_) return false;
-        b->inFrameList_ = false;
-        return true;
-    };
-    auto dropPhysics = [](Behaviour* b) {
-        if (b->alive() && b->subscribedPhysics_) return false;
-        b->inPhysicsList_ = false;
-        return true;
-    };
-    frameList_.erase(std::remove_if(frameList_.begin(), frameList_.end(), dropFrame), frameList_.end());
-    physicsList_.erase(std::remove_if(physicsList_.begin(), physicsList_.end(), dropPhysics),
-                       physicsList_.end());
-
+    if (listsDirty_) {
+        listsDirty_ = false;
+        compactLists();
+    }
     startQueue_.erase(
         std::remove_if(startQueue_.begin(), startQueue_.end(), [](Behaviour* b) { return !b->alive(); }),
         startQueue_.end());

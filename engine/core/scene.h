@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -92,10 +93,10 @@ public:
     }
     const std::vector<std::unique_ptr<SceneModule>>& modules() const { return modules_; }
 
-    // Scene-wide settings read by the modules (fog, ambient, gravity, navigation), as loaded.
-    // Kept as JSON so that each module reads its own part.
-    const std::string& settingsJson() const { return settingsJson_; }
-    void setSettingsJson(std::string s) { settingsJson_ = std::move(s); }
+    // Scene-wide settings read by the modules ("fog", "ambient", "gravity", "navigation"), as
+    // loaded from the scene file; each module reads its own part (an object, or absent).
+    const nlohmann::json& settings() const { return settings_; }
+    void setSettings(nlohmann::json s) { settings_ = std::move(s); }
 
     // --- Used by the runtime's frame (frame_order.h) ---
     // Creation callbacks of everything active; queued first activations.
@@ -137,15 +138,23 @@ private:
     void killComponent(Component& c);
     void killObject(GameObject& obj);
     void queueStart(Behaviour& b);
+    // Keeps the dense "runs this frame" flags of the callback lists in step with a behaviour.
+    void updateRunnable(Behaviour& b);
+    void compactLists();
 
     Runtime* runtime_;
     int index_;
     std::string name_;
-    std::string settingsJson_ = "{}";
+    nlohmann::json settings_ = nlohmann::json::object();
     std::vector<std::unique_ptr<GameObject>> pool_;
     std::vector<GameObject*> roots_;
+    // The callback lists, with one flag a behaviour saying whether it runs: the frame loop reads
+    // the flags densely and touches only the behaviours that run.
     std::vector<Behaviour*> frameList_;
+    std::vector<std::uint8_t> frameRun_;
     std::vector<Behaviour*> physicsList_;
+    std::vector<std::uint8_t> physicsRun_;
+    bool listsDirty_ = false;
     std::vector<Behaviour*> startQueue_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
     std::vector<GameObject*> destroyAtEnd_;

@@ -1,0 +1,133 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace gorvo {
+
+const char* usage() {
+    return R"(usage: gorvo [FLAGS]
+
+  --headless            run without a window or sound, at a fixed frame time, as fast as possible
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds of simulated time (frames x frame time)
+  --fixed-dt S          the headless frame time in seconds (default 1/60)
+  --seed N              seed of the random numbers (default 1)
+  --data-dir DIR        keep the preferences in DIR/prefs.db
+  --scene INDEX|NAME    start in this scene of the build list (default: the menu, 0)
+  --scenes DIR          read the build list, scenes and templates from DIR
+  --script FILE         feed timed input from FILE (one "TIME ACTION ARGS..." a line)
+  --trace FILE          write the run's events to FILE as JSON lines
+  --dump-prefs          print the stored preferences after the run (alone: print them and exit)
+  --dump-scene          print the current scene's objects after the run
+  --dump-physics        print the scene's colliders and navigation mesh after loading it
+  --check-scenes        check the build list, every scene and every template, then exit
+  --screen WxH          the headless screen size in pixels (default 1280x720)
+  --help                this text
+)";
+}
+
+namespace {
+
+bool toInt(const std::string& s, long long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool toDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    try {
+        std::size_t used = 0;
+        out = std::stod(s, &used);
+        return used == s.size() && std::isfinite(out);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            v = args[++i];
+            return true;
+        };
+        auto bad = [&](const std::string& v, const char* what) {
+            error = a + ": " + what + ", not \"" + v + "\"";
+            return false;
+        };
+        std::string v;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--dump-prefs")
+            o.dumpPrefs = true;
+        else if (a == "--dump-scene")
+            o.dumpScene = true;
+        else if (a == "--dump-physics")
+            o.dumpPhysics = true;
+        else if (a == "--check-scenes")
+            o.checkScenes = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--frames") {
+            long long n;
+            if (!value(v)) return false;
+            if (!toInt(v, n) || n < 0) return bad(v, "expected a whole number of frames (0 or more)");
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s;
+            if (!value(v)) return false;
+            if (!toDouble(v, s) || s < 0) return bad(v, "expected seconds (0 or more)");
+            o.seconds = s;
+        } else if (a == "--fixed-dt") {
+            double s;
+            if (!value(v)) return false;
+            if (!toDouble(v, s) || s <= 0 || s > 1)
+                return bad(v, "expected a frame time above 0 and at most 1 s");
+            o.fixedDt = s;
+        } else if (a == "--seed") {
+            long long n;
+            if (!value(v)) return false;
+            if (!toInt(v, n) || n < 0) return bad(v, "expected a whole number (0 or more)");
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--data-dir") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v, "expected a directory");
+            o.dataDir = v;
+        } else if (a == "--scene") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v, "expected a scene index or name");
+            o.scene = v;
+        } else if (a == "--scenes") {
+            if (!value(v)) return false;
+            o.scenesDir = v;
+        } else if (a == "--script") {
+            if (!value(v)) return false;
+            o.script = v;
+        } else if (a == "--trace") {
+            if (!value(v)) return false;
+            o.trace = v;
+        } else if (a == "--screen") {
+            if (!value(v)) return false;
+            auto x = v.find('x');
+            long long w, h;
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 16384 || h > 16384)
+                return bad(v, "expected WIDTHxHEIGHT in pixels, like 1280x720");
+            o.screenWidth = static_cast<int>(w);
+            o.screenHeight = static_cast<int>(h);
+        } else {
+            error = "unknown flag " + a + " (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace gorvo

@@ -1,0 +1,35 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gorvo {
+
+struct Options {
+    bool headless = false;
+    std::optional<long long> frames;
+    std::optional<double> seconds;
+    double fixedDt = 1.0 / 60.0;
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> dataDir;
+    std::string scene; // index or name; empty: the menu
+    std::optional<std::filesystem::path> scenesDir;
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> trace;
+    bool dumpPrefs = false;
+    bool dumpScene = false;
+    bool dumpPhysics = false;
+    bool checkScenes = false;
+    int screenWidth = 1280, screenHeight = 720;
+    bool help = false;
+};
+
+// Parses argv; false with a message naming the bad flag or value in `error`.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+// The --help text.
+const char* usage();
+
+} // namespace gorvo
