@@ -1,9 +1,14 @@
 #include "app/app.h"
 
 #include "app/script.h"
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/config.h"
+#include "engine/platform/links.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
 
 #include <charconv>
 #include <cmath>
@@ -135,6 +140,21 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     rt.setPrefs(prefs.get());
     if (o.trace && !rt.trace().open(*o.trace)) return 2;
     traceStore(rt, *prefs);
+
+    // Platform services: they belong to the run, not to a scene.
+    std::vector<std::string> configMessages;
+    GameConfig config = GameConfig::load(GameConfig::shippedFile(), GameConfig::userFile(), configMessages);
+    for (auto& m : configMessages) err << "gorvo: " << m << '\n';
+    if (o.ads) config.ads.enabled = *o.ads;
+    if (o.adLength) config.ads.length = *o.adLength;
+    if (o.adReadyAfter) config.ads.readyAfter = *o.adReadyAfter;
+    AdsService ads(config.ads, &rt.trace());
+    WebLinks links(&rt.trace(), !o.headless);
+    Screen screen{o.screenWidth, o.screenHeight};
+    rt.provide<GameConfig>(&config);
+    rt.provide<AdsService>(&ads);
+    rt.provide<WebLinks>(&links);
+    rt.provide<Screen>(&screen);
     // The store outlives the runtime; it must not report to it once the runtime is gone.
     struct Unhook {
         PrefsStore& p;
@@ -162,7 +182,10 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         return 2;
     }
 
-    ScriptPlayer player(std::move(actions), scriptName, {});
+    ScriptPlayer player(std::move(actions), scriptName, [](GameObject& ui) -> std::optional<Vec2> {
+        if (!canvasOf(ui)) return std::nullopt;
+        return screenCenter(ui);
+    });
     const double dt = o.fixedDt;
     long long limit = -1;
     if (o.frames)
@@ -180,6 +203,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
             break;
         }
         if (rt.scenes().quitRequested()) break;
+        ads.update(dt);
         rt.frame(dt);
         if (!rt.loadErrors().empty()) {
             err << "gorvo: a scene cannot start:\n";

@@ -23,6 +23,9 @@ const char* usage() {
   --dump-physics        print the scene's colliders and navigation mesh after loading it
   --check-scenes        check the build list, every scene and every template, then exit
   --screen WxH          the headless screen size in pixels (default 1280x720)
+  --ads on|off          show the simulated video adverts or not (default: the configuration)
+  --ad-length S         how long an advert shows, in seconds
+  --ad-ready-after S    how long until an advert is ready, at the start and after each one
   --help                this text
 )";
 }
@@ -122,6 +125,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return bad(v, "expected WIDTHxHEIGHT in pixels, like 1280x720");
             o.screenWidth = static_cast<int>(w);
             o.screenHeight = static_cast<int>(h);
+        } else if (a == "--ads") {
+            if (!value(v)) return false;
+            if (v != "on" && v != "off") return bad(v, "expected on or off");
+            o.ads = v == "on";
+        } else if (a == "--ad-length" || a == "--ad-ready-after") {
+            double s;
+            if (!value(v)) return false;
+            if (!toDouble(v, s) || s < 0 || s > 3600) return bad(v, "expected seconds from 0 to 3600");
+            (a == "--ad-length" ? o.adLength : o.adReadyAfter) = s;
         } else {
             error = "unknown flag " + a + " (see --help)";
             return false;

@@ -24,6 +24,9 @@ struct Options {
     bool dumpPhysics = false;
     bool checkScenes = false;
     int screenWidth = 1280, screenHeight = 720;
+    std::optional<bool> ads;            // --ads on|off
+    std::optional<double> adLength;     // --ad-length S
+    std::optional<double> adReadyAfter; // --ad-ready-after S
     bool help = false;
 };
 

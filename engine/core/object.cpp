@@ -197,8 +197,17 @@ std::string GameObject::path() const {
     return p;
 }
 
+namespace {
+ComponentClassifier gClassifier = nullptr;
+}
+
+void setComponentClassifier(ComponentClassifier classify) {
+    gClassifier = classify;
+}
+
 Component& GameObject::attach(std::unique_ptr<Component> c) {
     Component& ref = *c;
+    if (!ref.classInfo() && gClassifier) gClassifier(ref);
     c->object_ = this;
     components_.push_back(std::move(c));
     scene_->componentAdded(ref);

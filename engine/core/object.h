@@ -253,6 +253,11 @@ private:
     std::size_t poolIndex_ = 0;      // where the scene keeps it
 };
 
+// Gives a component made in code (GameObject::add) its registered class, as the registry's
+// factory does for components made from data. Installed by the class registry.
+using ComponentClassifier = void (*)(Component&);
+void setComponentClassifier(ComponentClassifier classify);
+
 // A handle to a component (or behaviour) of any class.
 template <class T>
 requires std::is_base_of_v<Component, T> Ref<T> refTo(T& c) {

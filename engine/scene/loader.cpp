@@ -172,7 +172,7 @@ public:
         }
         for (auto& [k, v] : j.items())
             if (k != "objects" && k != "settings" && k != "name") {
-                where_.ptr = Ptr("/" + k);
+                where_.ptr = Ptr() / k;
                 error("unknown key \"" + k + "\" (a scene has \"objects\" and \"settings\")");
             }
         if (j.contains("settings")) {

@@ -133,8 +133,20 @@ bool ClassInfo::isA(std::string_view className) const {
 
 // ---------------------------------------------------------------- Registry
 
+namespace {
+void classify(Component& c) {
+    const ClassInfo* info = Registry::get().find(std::type_index(typeid(c)));
+    if (!info) return;
+    c.setClassInfo(info, info->name.c_str());
+    for (const FieldInfo* f : info->allFields())
+        if (f->label) f->label(c);
+}
+} // namespace
+
 Registry& Registry::get() {
     static Registry r;
+    static const bool installed = (setComponentClassifier(&classify), true);
+    (void)installed;
     return r;
 }
 
