@@ -67,7 +67,7 @@ void apply(GameConfig& c, const fs::path& file, bool mustExist, std::vector<std:
     Json j;
     try {
         j = Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
         messages.push_back(file.string() + ": " + e.what() + "; its entries are ignored");
         return;
     }

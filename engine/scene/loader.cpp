@@ -159,6 +159,10 @@ public:
             le.message = "JSON " + what;
             errors_.push_back(le);
             return false;
+        } catch (const Json::exception& e) {
+            // A number too large for any type, for one.
+            errors_.push_back({doc.file, 0, 0, "", "", "", std::string("JSON ") + e.what()});
+            return false;
         }
     }
 
@@ -619,6 +623,9 @@ bool loadBuildList(const fs::path& file, std::vector<BuildListEntry>& out, std::
     } catch (const Json::parse_error& e) {
         TextPosition p = positionOfOffset(text, e.byte > 0 ? e.byte - 1 : 0);
         errors.push_back({name, p.line, p.column, "", "", "", std::string("JSON ") + e.what()});
+        return false;
+    } catch (const Json::exception& e) {
+        errors.push_back({name, 0, 0, "", "", "", std::string("JSON ") + e.what()});
         return false;
     }
     auto fail = [&](const Ptr& ptr, const std::string& m) {
