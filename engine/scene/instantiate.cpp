@@ -20,7 +20,7 @@ GameObject& copyTree(Scene& scene, const GameObject& src, GameObject* parent,
     for (auto& c : src.components()) {
         if (!c->alive()) continue;
         const ClassInfo* info = c->classInfo();
-        if (!info) {
+        if (!info || !info->clone) {
             logOnce("copy-unregistered|" + c->className(), LogLevel::Warning,
                     "copying " + src.path() + ": " + c->className() +
                         " is not a registered class and is left out");

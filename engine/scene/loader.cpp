@@ -372,6 +372,11 @@ private:
                 error("unknown class \"" + type + "\"");
                 continue;
             }
+            if (!info->create) {
+                where_.ptr = cp / "type";
+                error("\"" + type + "\" is a base of other classes and cannot be put on an object itself");
+                continue;
+            }
             auto comp = info->create();
             Component& ref = o.attach(std::move(comp));
             readFields(ref, *info, c, cp, true);

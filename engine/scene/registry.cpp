@@ -185,7 +185,7 @@ const Registry::AssetLoader* Registry::assetLoader(const std::string& type) cons
 
 std::unique_ptr<Component> createComponent(std::string_view className) {
     const ClassInfo* info = Registry::get().find(className);
-    return info ? info->create() : nullptr;
+    return info && info->create ? info->create() : nullptr;
 }
 
 Component* findComponent(const GameObject& obj, std::string_view className) {

@@ -527,16 +527,20 @@ bool registerClass(const char* name, void (*describe)(ClassBuilder<T>&)) {
     info->name = name;
     info->type = std::type_index(typeid(T));
     info->isBehaviour = std::is_base_of_v<Behaviour, T>;
-    info->create = [raw]() -> std::unique_ptr<Component> {
-        auto c = std::make_unique<T>();
-        c->setClassInfo(raw, raw->name.c_str());
-        for (const FieldInfo* f : raw->allFields())
-            if (f->label) f->label(*c);
-        return c;
-    };
-    info->clone = [](const Component& c) -> std::unique_ptr<Component> {
-        return std::make_unique<T>(static_cast<const T&>(c));
-    };
+    // An abstract class (a shared base such as the interactive objects') registers its fields
+    // and operations for the classes built on it, but cannot be made itself.
+    if constexpr (!std::is_abstract_v<T>) {
+        info->create = [raw]() -> std::unique_ptr<Component> {
+            auto c = std::make_unique<T>();
+            c->setClassInfo(raw, raw->name.c_str());
+            for (const FieldInfo* f : raw->allFields())
+                if (f->label) f->label(*c);
+            return c;
+        };
+        info->clone = [](const Component& c) -> std::unique_ptr<Component> {
+            return std::make_unique<T>(static_cast<const T&>(c));
+        };
+    }
     info->isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     ClassBuilder<T> builder(*info);
     describe(builder);

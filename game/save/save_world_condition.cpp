@@ -1,0 +1,164 @@
+#include "game/save/save_world_condition.h"
+
+#include "engine/core/runtime.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/registry.h"
+#include "game/flow/names.h"
+#include "game/save/inventory.h"
+#include "game/save/keys.h"
+
+namespace gorvo {
+
+namespace {
+// Each only if the reference is set.
+void show(const Ref<GameObject>& o) {
+    if (o) o->setActive(true);
+}
+void hide(const Ref<GameObject>& o) {
+    if (o) o->setActive(false);
+}
+} // namespace
+
+void SaveWorldCondition::onCreate() {
+    PrefsStore& p = prefs();
+    std::pair<const char*, int*> flags[] = {
+        {keys::kWakeUpScene, &WakeUpScene},
+        {keys::kClosetFalled, &ClosetFalled},
+        {keys::kOwnerRoomOpened, &OwnerRoomOpened},
+        {keys::kStairAtticDowned, &StairAtticDowned},
+        {keys::kGorvoReleased, &GorvoReleased},
+        {keys::kGorvoReleased1, &GorvoReleased1},
+        {keys::kWindowStone, &WindowStone},
+        {keys::kCarEscaped, &CarEscaped},
+        {keys::kCloseBoardsItem, &CloseBoardsItem},
+        {keys::kBridgeBoards, &BridgeBoards},
+        {keys::kGorvoArea, &GorvoArea},
+    };
+    for (auto [key, field] : flags)
+        if (p.hasKey(key)) *field = p.getInt(key);
+}
+
+void SaveWorldCondition::onStart() {
+    Player = refTo(scene().findWithTag(names::kPlayerTag));
+    Inventory* inventory = Player->get<Inventory>();
+    if (!inventory) throwMissingReference(typeid(Inventory), "Player");
+    if (inventory->GarageKey == 1) {
+        hide(GarageKey);
+        show(GarageKeyClone);
+    }
+    if (WakeUpScene == 0) {
+        show(ShedWakeUpScene);
+        hide(ShedDoor);
+        hide(ShedTable);
+    }
+    if (ClosetFalled == 1) {
+        hide(ClosetFall);
+        show(ClosetExit);
+    }
+    if (OwnerRoomOpened == 1) {
+        hide(OwnerRoomDoorClose);
+        show(OwnerRoomDoorOpen);
+    }
+    if (StairAtticDowned == 1) {
+        hide(StairAttic);
+        show(StairAtticDown);
+    }
+    if (CarEscaped == 1) {
+        hide(CarEscape1);
+        show(CarEscape2);
+    }
+    if (CloseBoardsItem == 1) {
+        hide(CloseBoards);
+        show(ClosetTrigger);
+    }
+    if (BridgeBoards == 1) hide(bridgeBoards);
+    // Stored by the next SaveWorld, not now.
+    if (scenes().currentName() == names::kShedAndArea) GorvoArea = 1;
+}
+
+void SaveWorldCondition::WakeUped() {
+    WakeUpScene = 1;
+    prefs().setInt(keys::kWakeUpScene, 1);
+    prefs().save();
+}
+
+void SaveWorldCondition::OwnerRoomOpenSave() {
+    prefs().setInt(keys::kOwnerRoomOpened, OwnerRoomOpened);
+    prefs().save();
+}
+
+void SaveWorldCondition::CloseBoardsItemSave() {
+    CloseBoardsItem = 1;
+    prefs().setInt(keys::kCloseBoardsItem, 1);
+    prefs().save();
+}
+
+void SaveWorldCondition::BridgeBoardsSave() {
+    BridgeBoards = 1;
+    prefs().setInt(keys::kBridgeBoards, 1);
+    prefs().save();
+}
+
+void SaveWorldCondition::SaveWorld() {
+    // "WakeUpScene" is not among them: WakeUped stores it at once.
+    std::pair<const char*, int> flags[] = {
+        {keys::kClosetFalled, ClosetFalled},
+        {keys::kOwnerRoomOpened, OwnerRoomOpened},
+        {keys::kStairAtticDowned, StairAtticDowned},
+        {keys::kGorvoReleased, GorvoReleased},
+        {keys::kGorvoReleased1, GorvoReleased1},
+        {keys::kWindowStone, WindowStone},
+        {keys::kCarEscaped, CarEscaped},
+        {keys::kCloseBoardsItem, CloseBoardsItem},
+        {keys::kBridgeBoards, BridgeBoards},
+        {keys::kGorvoArea, GorvoArea},
+    };
+    for (auto [key, value] : flags) {
+        prefs().setInt(key, value);
+        prefs().save();
+    }
+}
+
+GORVO_REGISTER(SaveWorldCondition) {
+    using S = SaveWorldCondition;
+    c.field("Player", &S::Player)
+        .field("GarageKey", &S::GarageKey)
+        .field("GarageKeyClone", &S::GarageKeyClone)
+        .field("ShedWakeUpScene", &S::ShedWakeUpScene)
+        .field("ShedDoor", &S::ShedDoor)
+        .field("ShedTable", &S::ShedTable)
+        .field("ClosetFall", &S::ClosetFall)
+        .field("ClosetExit", &S::ClosetExit)
+        .field("OwnerRoomDoorClose", &S::OwnerRoomDoorClose)
+        .field("OwnerRoomDoorOpen", &S::OwnerRoomDoorOpen)
+        .field("StairAttic", &S::StairAttic)
+        .field("StairAtticDown", &S::StairAtticDown)
+        .field("CarEscape1", &S::CarEscape1)
+        .field("CarEscape2", &S::CarEscape2)
+        .field("CloseBoards", &S::CloseBoards)
+        .field("ClosetTrigger", &S::ClosetTrigger)
+        .field("bridgeBoards", &S::bridgeBoards)
+        .field("WakeUpScene", &S::WakeUpScene)
+        .field("ClosetFalled", &S::ClosetFalled)
+        .field("OwnerRoomOpened", &S::OwnerRoomOpened)
+        .field("StairAtticDowned", &S::StairAtticDowned)
+        .field("WindowStone", &S::WindowStone)
+        .field("CarEscaped", &S::CarEscaped)
+        .field("GorvoReleased", &S::GorvoReleased)
+        .field("GorvoReleased1", &S::GorvoReleased1)
+        .field("CloseBoardsItem", &S::CloseBoardsItem)
+        .field("BridgeBoards", &S::BridgeBoards)
+        .field("GorvoArea", &S::GorvoArea);
+    c.op("WakeUped", &S::WakeUped)
+        .op("closetFalled", &S::closetFalled)
+        .op("OwnerRoomOpen", &S::OwnerRoomOpen)
+        .op("OwnerRoomOpenSave", &S::OwnerRoomOpenSave)
+        .op("CloseBoardsItemSave", &S::CloseBoardsItemSave)
+        .op("BridgeBoardsSave", &S::BridgeBoardsSave)
+        .op("DoStairAtticDown", &S::DoStairAtticDown)
+        .op("ReleaseGorvo", &S::ReleaseGorvo)
+        .op("ReleaseGorvo1", &S::ReleaseGorvo1)
+        .op("SaveWorld", &S::SaveWorld);
+}
+
+} // namespace gorvo
