@@ -687,7 +687,15 @@ int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {
     for (auto& e : list) {
         // Built but never started: no behaviour runs while checking.
         Scene s(rt, index++, e.name);
-        loadSceneFile(s, e.file, errors);
+        if (!loadSceneFile(s, e.file, errors)) continue;
+        // The engine modules read the scene's settings once it is built; what they report
+        // about them counts as problems of the scene file.
+        LogSink old = setLogSink([&](LogLevel level, std::string_view m) {
+            if (level == LogLevel::Error)
+                errors.push_back({e.file.string(), 0, 0, "", "", "", std::string(m)});
+        });
+        for (auto& m : s.modules()) m->afterLoad();
+        setLogSink(std::move(old));
     }
     std::error_code ec;
     fs::path dir = p.scenes / "templates";

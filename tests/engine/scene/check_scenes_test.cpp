@@ -1,0 +1,61 @@
+// --check-scenes over a folder with seeded faults: every one is reported, with where it is.
+#include "engine/scene/loader.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace gorvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Seeded {
+    const char* file; // under the scenes folder
+    const char* text;
+    const char* message; // a piece of the message it must give
+};
+
+TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
+    fs::path dir = fs::temp_directory_path() / ("gorvo-check-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "templates");
+    const std::vector<Seeded> seeded = {
+        {"build.json",
+         R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Typo", "file": "typo.json"},
+                        {"name": "Fog", "file": "fog.json"}, {"name": "Gone", "file": "gone.json"},
+                        {"name": "Good", "file": "good.json"}]})",
+         "the scene name \"Good\" is used twice"},
+        {"good.json", R"({"objects": [{"name": "A"}]})", nullptr},
+        {"typo.json",
+         "{\"objects\": [\n{\"name\": \"A\", \"components\": [{\"type\": \"Canvas\", \"sortOrdr\": 1}]}]}",
+         "typo.json:2:"},
+        {"fog.json", R"({"settings": {"fog": {"mode": "thick"}}, "objects": []})", "settings.fog.mode"},
+        {"templates/Broken.json", R"({"object": {"name": "B", "children": [{"template": "Broken"}]}})",
+         "includes itself"},
+        {"templates/Bad.json", R"({"object": {"name": "B", "components": [{"type": "Nope"}]}})",
+         "templates/Bad.json:1:"},
+    };
+    for (const Seeded& s : seeded) std::ofstream(dir / s.file) << s.text;
+
+    std::vector<LoadError> errors;
+    int n = checkScenes({dir, dir / "assets"}, errors);
+    std::string all;
+    for (auto& e : errors) all += e.format() + "\n";
+    EXPECT_EQ(n, static_cast<int>(errors.size()));
+    for (const Seeded& s : seeded)
+        if (s.message) EXPECT_NE(all.find(s.message), std::string::npos) << s.message << "\n" << all;
+    EXPECT_NE(all.find("gone.json"), std::string::npos) << all; // a missing scene file
+    EXPECT_EQ(all.find("good.json"), std::string::npos) << all;
+
+    // The game's flag says the same and exits with 1; the shipped data passes (0).
+    std::string cmd =
+        std::string(GORVO_GAME_BINARY) + " --check-scenes --scenes " + dir.string() + " >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
+    std::string shipped = std::string(GORVO_GAME_BINARY) + " --check-scenes >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(shipped.c_str())), 0);
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace gorvo
