@@ -75,10 +75,28 @@ struct Scope {
     std::map<std::string, GameObject*>* ids = nullptr;
 };
 
+// Where a value is, for messages. The object's path is taken when a message is made, so that
+// finding it costs nothing while all is well.
 struct Where {
     const Doc* doc = nullptr;
     Ptr ptr;
-    std::string path, cls, field;
+    const GameObject* object = nullptr;
+    std::string cls, field;
+    // On the hot path of field values the pointer is `*base / key`, put together only when a
+    // message needs it.
+    const Ptr* base = nullptr;
+    std::string_view key;
+
+    std::string path() const { return object && object->alive() ? object->path() : std::string(); }
+    Ptr pointer() const { return base ? *base / std::string(key) : ptr; }
+    // A copy that owns its pointer, for checks that run later.
+    Where owned() const {
+        Where w = *this;
+        w.ptr = pointer();
+        w.base = nullptr;
+        w.key = {};
+        return w;
+    }
 };
 
 struct Pending {
@@ -113,11 +131,11 @@ public:
     void error(const std::string& message) override { report(where_, message); }
 
     void resolveObject(const Json& value, std::function<std::string(GameObject*)> bind) override {
-        pending_.push_back({scope_, where_, value, std::move(bind)});
+        pending_.push_back({scope_, where_.owned(), value, std::move(bind)});
     }
 
     void resolveTemplate(const Json& value, std::function<void(GameObject*)> bind) override {
-        templatesPending_.push_back({scope_, where_, value, std::move(bind)});
+        templatesPending_.push_back({scope_, where_.owned(), value, std::move(bind)});
     }
 
     std::shared_ptr<void> loadAsset(const std::string& type, const std::string& name) override {
@@ -168,7 +186,7 @@ public:
 
     void buildScene(const Doc& doc) {
         scope_ = Scope{&doc, nullptr, &sceneIds_};
-        where_ = Where{&doc, Ptr(), "", "", ""};
+        where_ = Where{&doc, Ptr(), nullptr, "", ""};
         const Json& j = doc.json;
         if (!j.is_object()) {
             error("a scene file holds an object with \"objects\" (and optionally \"settings\")");
@@ -238,7 +256,7 @@ public:
         }
         if (!parse(*doc)) return nullptr;
         if (!doc->json.is_object() || !doc->json.contains("object") || !doc->json["object"].is_object()) {
-            report(Where{doc.get(), Ptr(), "", "", ""}, "a template file holds {\"object\": OBJECT}");
+            report(Where{doc.get(), Ptr(), nullptr, "", ""}, "a template file holds {\"object\": OBJECT}");
             return nullptr;
         }
         const Doc* raw = doc.get();
@@ -251,11 +269,11 @@ private:
         LoadError e;
         if (w.doc) {
             e.file = w.doc->file;
-            TextPosition p = positionOf(w.doc->text, w.ptr);
+            TextPosition p = positionOf(w.doc->text, w.pointer());
             e.line = p.line;
             e.column = p.column;
         }
-        e.path = w.path;
+        e.path = w.path();
         e.cls = w.cls;
         e.field = w.field;
         e.message = message;
@@ -266,7 +284,7 @@ private:
     // the root that the references of its file are relative to.
     GameObject* buildObject(const Json& j, const Ptr& ptr, GameObject* parent, bool detachedRoot,
                             bool scopeRoot = false) {
-        where_ = Where{scope_.doc, ptr, parent ? parent->path() : "", "", ""};
+        where_ = Where{scope_.doc, ptr, parent, "", ""};
         if (!j.is_object()) {
             error("expected an object {\"name\": ..., ...}");
             return nullptr;
@@ -287,7 +305,7 @@ private:
         }
         GameObject& o = detachedRoot ? scene_.createDetached(name) : scene_.create(name, parent);
         if (scopeRoot) scope_.root = &o;
-        where_.path = o.path();
+        where_.object = &o;
         for (auto& [k, v] : j.items())
             if (!kObjectKeys.count(k) || k == "set" || k == "overrides") {
                 where_.ptr = ptr / k;
@@ -300,7 +318,7 @@ private:
     }
 
     void buildChildren(GameObject& o, const Json& kids, const Ptr& ptr) {
-        where_ = Where{scope_.doc, ptr, o.path(), "", ""};
+        where_ = Where{scope_.doc, ptr, &o, "", ""};
         if (!kids.is_array()) {
             error("\"children\" must be an array of objects");
             return;
@@ -310,7 +328,7 @@ private:
 
     // name, tag, active, id, position, rotation, scale
     void applyCommon(GameObject& o, const Json& j, const Ptr& ptr, bool allowId) {
-        where_ = Where{scope_.doc, ptr, o.path(), "", ""};
+        where_ = Where{scope_.doc, ptr, &o, "", ""};
         auto str = [&](const char* key, std::string& out) {
             if (!j.contains(key)) return false;
             where_.ptr = ptr / key;
@@ -323,7 +341,7 @@ private:
         };
         std::string s;
         if (str("name", s) && !s.empty()) o.setName(s);
-        where_.path = o.path();
+        where_.object = &o;
         if (str("tag", s)) o.setTag(s);
         if (j.contains("active")) {
             where_.ptr = ptr / "active";
@@ -352,7 +370,7 @@ private:
     }
 
     void buildComponents(GameObject& o, const Json& list, const Ptr& ptr) {
-        where_ = Where{scope_.doc, ptr, o.path(), "", ""};
+        where_ = Where{scope_.doc, ptr, &o, "", ""};
         if (!list.is_array()) {
             error("\"components\" must be an array of {\"type\": CLASS, ...fields}");
             return;
@@ -360,7 +378,7 @@ private:
         for (std::size_t i = 0; i < list.size(); ++i) {
             const Json& c = list[i];
             Ptr cp = ptr / i;
-            where_ = Where{scope_.doc, cp, o.path(), "", ""};
+            where_ = Where{scope_.doc, cp, &o, "", ""};
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
                 error("a component is {\"type\": CLASS, ...fields}");
                 continue;
@@ -386,7 +404,7 @@ private:
     void readFields(Component& c, const ClassInfo& info, const Json& fields, const Ptr& ptr, bool hasType) {
         for (auto& [k, v] : fields.items()) {
             if (hasType && k == "type") continue;
-            where_ = Where{scope_.doc, ptr / k, c.object().path(), info.name, k};
+            where_ = Where{scope_.doc, Ptr(), &c.object(), info.name, k, &ptr, k};
             if (k == "enabled") {
                 bool e = true;
                 if (detail::readBool(v, *this, e)) c.setEnabled(e);
@@ -444,14 +462,14 @@ private:
         applyCommon(*root, j, ptr, true);
         if (j.contains("set")) applySet(*root, j["set"], ptr / "set");
         if (j.contains("overrides")) {
-            where_ = Where{scope_.doc, ptr / "overrides", root->path(), "", ""};
+            where_ = Where{scope_.doc, ptr / "overrides", root, "", ""};
             const Json& ov = j["overrides"];
             if (!ov.is_object()) {
                 error("\"overrides\" must be an object {\"child/path\": {...}}");
             } else {
                 for (auto& [childPath, block] : ov.items()) {
                     Ptr bp = ptr / "overrides" / childPath;
-                    where_ = Where{scope_.doc, bp, root->path(), "", ""};
+                    where_ = Where{scope_.doc, bp, root, "", ""};
                     GameObject* target = childPath == "." ? root : root->transform().find(childPath);
                     if (!target) {
                         error("the template \"" + name + "\" has no child \"" + childPath + "\"");
@@ -477,14 +495,14 @@ private:
     }
 
     void applySet(GameObject& o, const Json& set, const Ptr& ptr) {
-        where_ = Where{scope_.doc, ptr, o.path(), "", ""};
+        where_ = Where{scope_.doc, ptr, &o, "", ""};
         if (!set.is_object()) {
             error("\"set\" must be an object {\"Class\": {\"field\": value}}");
             return;
         }
         for (auto& [cls, fields] : set.items()) {
             Ptr cp = ptr / cls;
-            where_ = Where{scope_.doc, cp, o.path(), cls, ""};
+            where_ = Where{scope_.doc, cp, &o, cls, ""};
             if (!Registry::get().find(cls)) {
                 error("unknown class \"" + cls + "\"");
                 continue;
@@ -511,7 +529,7 @@ private:
                 err = "no object at \"" + p + "\" in the template (paths are from the template's root)";
                 return nullptr;
             }
-            if (GameObject* o = scene_.findPath(p)) return o;
+            if (GameObject* o = findInScene(p)) return o;
             err = "no object at \"" + p + "\" (paths are from the scene's root)";
             return nullptr;
         }
@@ -524,6 +542,21 @@ private:
         }
         err = "expected a reference: a path, {\"id\": ID} or null";
         return nullptr;
+    }
+
+    // As Scene::findPath, with the roots looked up by name through a table made once: a scene
+    // of thousands of objects resolves its references without walking its roots for each.
+    GameObject* findInScene(const std::string& path) {
+        if (rootsByName_.empty())
+            for (GameObject* r : scene_.roots())
+                if (r->alive()) rootsByName_.emplace(r->name(), r);
+        auto slash = path.find('/');
+        auto it = rootsByName_.find(path.substr(0, slash));
+        if (it == rootsByName_.end()) return nullptr;
+        if (slash == std::string::npos) return it->second;
+        if (GameObject* o = it->second->transform().find(std::string_view(path).substr(slash + 1))) return o;
+        // Another root of the same name may hold the rest of the path.
+        return scene_.findPath(path);
     }
 
     void resolveAll() {
@@ -580,6 +613,7 @@ private:
     std::vector<PendingTemplate> templatesPending_;
     std::map<std::string, std::unique_ptr<Doc>> templateDocs_;
     std::map<std::string, GameObject*> detachedTemplates_;
+    std::unordered_map<std::string, GameObject*> rootsByName_;
     std::vector<std::string> templateStack_;
 };
 

@@ -28,6 +28,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<ClassInfo>> classes_;
+    std::unordered_map<std::string, const ClassInfo*> byName_;
+    std::unordered_map<std::type_index, const ClassInfo*> byType_;
     std::vector<std::pair<std::string, AssetLoader>> assets_;
 };
 
