@@ -1,5 +1,6 @@
 #include "engine/anim/controller.h"
 
+#include "engine/core/files.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 
@@ -63,15 +64,6 @@ using Json = nlohmann::json;
 
 std::string inQuotes(std::string_view s) {
     return "\"" + std::string(s) + "\"";
-}
-
-bool readTextFile(const std::string& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 class Parser {
@@ -412,7 +404,7 @@ private:
         }
         std::string text;
         std::string file = assetsRoot_ + "/" + name;
-        if (!readTextFile(file, text)) {
+        if (!readWholeFile(file, text)) {
             err(where, "cannot read the clip file " + file);
             return -1;
         }
@@ -647,7 +639,7 @@ std::shared_ptr<AnimatorController> loadAnimatorController(const std::string& na
     std::string root = dataPaths().assets.string();
     std::string text;
     std::string file = root + "/" + name;
-    if (!readTextFile(file, text)) {
+    if (!readWholeFile(file, text)) {
         error = "cannot read " + file;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.h"
 
+#include "engine/core/files.h"
 #include "engine/scene/loader.h"
 
 #include <cstdlib>
@@ -133,14 +134,11 @@ std::shared_ptr<AudioClip> AudioClip::decode(std::string name, std::string_view 
 
 std::shared_ptr<AudioClip> loadAudioClip(const std::string& name, std::string& error) {
     std::string file = (dataPaths().assets / name).string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!readWholeFile(file, bytes)) {
         error = "cannot read " + file;
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string bytes = ss.str();
     auto clip = AudioClip::decode(name, bytes, error);
     if (!clip) error = file + ": " + error;
     return clip;

@@ -1,5 +1,7 @@
 #include "engine/platform/config.h"
 
+#include "engine/core/files.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -56,17 +58,15 @@ std::map<std::string, Setter> entries(GameConfig& c) {
 }
 
 void apply(GameConfig& c, const fs::path& file, bool mustExist, std::vector<std::string>& messages) {
-    std::ifstream in(file);
-    if (!in) {
+    std::string text;
+    if (!readWholeFile(file, text)) {
         if (mustExist)
             messages.push_back("cannot read the configuration " + file.string() + "; using defaults");
         return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     Json j;
     try {
-        j = Json::parse(ss.str());
+        j = Json::parse(text);
     } catch (const Json::exception& e) {
         messages.push_back(file.string() + ": " + e.what() + "; its entries are ignored");
         return;

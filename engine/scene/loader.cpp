@@ -1,5 +1,6 @@
 #include "engine/scene/loader.h"
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/scene/json_lines.h"
 #include "engine/scene/registry.h"
@@ -44,15 +45,6 @@ namespace {
 DataPaths& paths() {
     static DataPaths p = DataPaths::defaults();
     return p;
-}
-
-bool readFile(const fs::path& file, std::string& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
 }
 
 // Names in data files (templates, assets) stay inside their folder.
@@ -250,7 +242,7 @@ public:
         auto doc = std::make_unique<Doc>();
         fs::path file = paths().scenes / "templates" / (name + ".json");
         doc->file = (fs::path("templates") / (name + ".json")).string();
-        if (!readFile(file, doc->text)) {
+        if (!readWholeFile(file, doc->text)) {
             error("there is no template \"" + name + "\" (" + file.string() + ")");
             return nullptr;
         }
@@ -642,7 +634,7 @@ bool loadSceneText(Scene& scene, std::string_view text, const std::string& fileN
 bool loadSceneFile(Scene& scene, const fs::path& file, std::vector<LoadError>& errors) {
     fs::path full = file.is_absolute() ? file : paths().scenes / file;
     std::string text;
-    if (!readFile(full, text)) {
+    if (!readWholeFile(full, text)) {
         errors.push_back({file.string(), 0, 0, "", "", "", "cannot read the scene file " + full.string()});
         return false;
     }
@@ -652,7 +644,7 @@ bool loadSceneFile(Scene& scene, const fs::path& file, std::vector<LoadError>& e
 bool loadBuildList(const fs::path& file, std::vector<BuildListEntry>& out, std::vector<LoadError>& errors) {
     std::string text;
     std::string name = file.filename().string();
-    if (!readFile(file, text)) {
+    if (!readWholeFile(file, text)) {
         errors.push_back({name, 0, 0, "", "", "", "cannot read the build list " + file.string()});
         return false;
     }
