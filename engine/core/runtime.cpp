@@ -103,7 +103,7 @@ void Runtime::frame(double unscaledDt) {
     input_.beginFrame(time_.frameCount());
     for (auto& m : scene->modules()) m->input(input_);
 
-    physicsAccumulator_ += time_.deltaTime();
+    physicsAccumulator_ += time_.scaledDelta();
     double step = time_.fixedDeltaTime();
     int steps = 0;
     while (physicsAccumulator_ + 1e-9 >= step && steps < time_.maxPhysicsStepsPerFrame()) {

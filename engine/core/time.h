@@ -10,6 +10,8 @@ public:
     // Seconds of scaled game time in this frame; inside a physics-step callback, the fixed step.
     float deltaTime() const { return static_cast<float>(inPhysicsStep_ ? fixedDeltaTime_ : delta_); }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+    // The frame's scaled time at full precision, for the clocks that add it up.
+    double scaledDelta() const { return delta_; }
     // Scaled and unscaled seconds since the runtime started.
     double time() const { return clock_; }
     double unscaledTime() const { return unscaledClock_; }

@@ -79,6 +79,11 @@ struct Where {
     const Ptr* base = nullptr;
     std::string_view key;
 
+    Where() = default;
+    Where(const Doc* d, Ptr p, const GameObject* o, std::string c, std::string f, const Ptr* b = nullptr,
+          std::string_view k = {})
+        : doc(d), ptr(std::move(p)), object(o), cls(std::move(c)), field(std::move(f)), base(b), key(k) {}
+
     std::string path() const { return object && object->alive() ? object->path() : std::string(); }
     Ptr pointer() const { return base ? *base / std::string(key) : ptr; }
     // A copy that owns its pointer, for checks that run later.

@@ -43,8 +43,11 @@ TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
     std::string all;
     for (auto& e : errors) all += e.format() + "\n";
     EXPECT_EQ(n, static_cast<int>(errors.size()));
-    for (const Seeded& s : seeded)
-        if (s.message) EXPECT_NE(all.find(s.message), std::string::npos) << s.message << "\n" << all;
+    for (const Seeded& s : seeded) {
+        if (s.message) {
+            EXPECT_NE(all.find(s.message), std::string::npos) << s.message << "\n" << all;
+        }
+    }
     EXPECT_NE(all.find("gone.json"), std::string::npos) << all; // a missing scene file
     EXPECT_EQ(all.find("good.json"), std::string::npos) << all;
 

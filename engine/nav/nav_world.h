@@ -1,0 +1,119 @@
+#pragma once
+// The navigation module of a scene: its mesh, the path queries and the crowd of agents.
+// Internal to engine/nav.
+#include "engine/core/module.h"
+#include "engine/nav/nav.h"
+#include "engine/scene/registry.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gorvo {
+
+namespace nav_detail {
+
+struct NavSettings {
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
+    float stepHeight = 0.4f;
+    float maxSlope = 45.0f;
+    float cellSize = 0;   // 0: a third of the agent radius
+    float cellHeight = 0; // 0: half the cell size
+    int tileSize = 64;    // cells along a tile's side
+    LayerMask layers;     // colliders on these layers make the mesh
+};
+
+// Reads scene settings "navigation"; problems are reported and the defaults kept.
+NavSettings readNavSettings(const Scene& scene);
+
+struct MeshDeleter {
+    void operator()(dtNavMesh* m) const { dtFreeNavMesh(m); }
+};
+struct QueryDeleter {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+};
+struct CrowdDeleter {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+struct BuiltMesh {
+    std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
+    NavMeshInfo info;
+};
+
+// Builds a tiled mesh from world-space triangles (three vertices a triangle). An empty mesh when
+// nothing is walkable.
+BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& settings,
+                       const std::string& sceneName);
+
+struct AgentSlot {
+    NavAgent* agent = nullptr;
+    int index = -1; // in the crowd
+    bool hasDestination = false;
+    Vec3 destination{0};
+    Vec3 target{0}; // the destination moved onto the mesh
+    dtPolyRef targetRef = 0;
+    bool requestPending = false; // the target changed since it was handed to the crowd
+    bool stopped = false;        // inside the stopping distance
+    Vec3 stoppedAt{0};           // the target it stopped short of
+    std::uint64_t version = 0;   // its object's world version when the agent last placed it
+    double sinceSearch = 0;      // seconds since its path was last searched afresh
+    float radius = 0, height = 0, speed = 0, acceleration = 0;
+    mutable float remaining = std::numeric_limits<float>::infinity();
+    mutable bool remainingKnown = false;
+};
+
+} // namespace nav_detail
+
+class NavWorld : public SceneModule {
+public:
+    explicit NavWorld(Scene& scene);
+    ~NavWorld() override;
+
+    void afterLoad() override;
+    void physicsStep(double dt) override;
+
+    void add(NavAgent& a);
+    void remove(NavAgent& a);
+    NavMeshInfo rebuild();
+    const NavMeshInfo& info() const { return info_; }
+
+    bool setDestination(NavAgent& a, Vec3 target);
+    void resetPath(NavAgent& a);
+    bool warp(NavAgent& a, Vec3 position);
+    const dtCrowdAgent* crowdAgent(const NavAgent& a) const;
+    float remainingDistance(const NavAgent& a) const;
+    bool nearest(Vec3 p, Vec3 halfExtents, Vec3& out, dtPolyRef& ref) const;
+    std::vector<Vec3> path(Vec3 from, Vec3 to) const;
+    const nav_detail::NavSettings& settings() const { return settings_; }
+
+private:
+    void makeCrowd(int capacity);
+    bool enterCrowd(nav_detail::AgentSlot& s);
+    void leaveCrowd(nav_detail::AgentSlot& s);
+    void updateParams(nav_detail::AgentSlot& s, bool force);
+    void followObject(nav_detail::AgentSlot& s);
+    void request(nav_detail::AgentSlot& s);
+    void writeObject(nav_detail::AgentSlot& s, double dt);
+    float pathLength(const nav_detail::AgentSlot& s) const;
+    Vec3 agentExtents() const;
+
+    Scene& scene_;
+    nav_detail::NavSettings settings_;
+    std::unique_ptr<dtNavMesh, nav_detail::MeshDeleter> mesh_;
+    std::unique_ptr<dtNavMeshQuery, nav_detail::QueryDeleter> query_;
+    std::unique_ptr<dtCrowd, nav_detail::CrowdDeleter> crowd_;
+    dtQueryFilter filter_;
+    int capacity_ = 0;
+    std::vector<std::unique_ptr<nav_detail::AgentSlot>> agents_;
+    NavMeshInfo info_;
+    bool loaded_ = false;
+};
+
+} // namespace gorvo

@@ -1,0 +1,361 @@
+// Building the navigation mesh with Recast, tile by tile, and reading its settings.
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/nav/nav_world.h"
+
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace gorvo::nav_detail {
+
+namespace {
+
+// Recast's messages go to our log.
+class RecastLog : public rcContext {
+public:
+    explicit RecastLog(std::string scene) : rcContext(true), scene_(std::move(scene)) {}
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category == RC_LOG_ERROR)
+            logWarning("navigation mesh of " + scene_ + ": " +
+                       std::string(msg, static_cast<std::size_t>(std::max(len, 0))));
+    }
+
+private:
+    std::string scene_;
+};
+
+template <class T, void (*Free)(T*)>
+struct RcDeleter {
+    void operator()(T* p) const { Free(p); }
+};
+using Heightfield = std::unique_ptr<rcHeightfield, RcDeleter<rcHeightfield, rcFreeHeightField>>;
+using Compact =
+    std::unique_ptr<rcCompactHeightfield, RcDeleter<rcCompactHeightfield, rcFreeCompactHeightfield>>;
+using Contours = std::unique_ptr<rcContourSet, RcDeleter<rcContourSet, rcFreeContourSet>>;
+using PolyMesh = std::unique_ptr<rcPolyMesh, RcDeleter<rcPolyMesh, rcFreePolyMesh>>;
+using Detail = std::unique_ptr<rcPolyMeshDetail, RcDeleter<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
+
+constexpr unsigned short kWalkFlag = 1;
+
+int ilog2(unsigned v) {
+    int r = 0;
+    while ((1u << r) < v) ++r;
+    return r;
+}
+
+struct TileData {
+    unsigned char* data = nullptr;
+    int size = 0;
+    int polys = 0;
+};
+
+// One tile: rasterise its triangles, keep what the agent can stand on and reach, and turn it
+// into polygons.
+TileData buildTile(RecastLog& ctx, const rcConfig& base, const std::vector<float>& verts,
+                   const std::vector<int>& tris, const std::vector<int>& mine, int tx, int ty,
+                   const float* origin, const NavSettings& s) {
+    TileData out;
+    rcConfig cfg = base;
+    float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+    cfg.bmin[0] = origin[0] + static_cast<float>(tx) * tileWorld;
+    cfg.bmin[2] = origin[2] + static_cast<float>(ty) * tileWorld;
+    cfg.bmax[0] = cfg.bmin[0] + tileWorld;
+    cfg.bmax[2] = cfg.bmin[2] + tileWorld;
+    float border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] -= border;
+    cfg.bmin[2] -= border;
+    cfg.bmax[0] += border;
+    cfg.bmax[2] += border;
+
+    Heightfield solid(rcAllocHeightfield());
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return out;
+    std::vector<int> local;
+    local.reserve(mine.size() * 3);
+    for (int t : mine) local.insert(local.end(), {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]});
+    int ntris = static_cast<int>(mine.size());
+    std::vector<unsigned char> areas(mine.size(), 0);
+    int nverts = static_cast<int>(verts.size() / 3);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, local.data(), ntris,
+                            areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, local.data(), areas.data(), ntris, *solid,
+                              cfg.walkableClimb))
+        return out;
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    Compact chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return out;
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return out;
+    if (!rcBuildDistanceField(&ctx, *chf)) return out;
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) return out;
+    Contours cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return out;
+    if (cset->nconts == 0) return out;
+    PolyMesh pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return out;
+    Detail dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return out;
+    if (pmesh->npolys == 0) return out;
+    if (pmesh->nverts >= 0xffff) {
+        logWarning("a navigation tile has too many vertices; raise the navigation cellSize");
+        return out;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i)
+        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    dtNavMeshCreateParams p;
+    std::memset(&p, 0, sizeof(p));
+    p.verts = pmesh->verts;
+    p.vertCount = pmesh->nverts;
+    p.polys = pmesh->polys;
+    p.polyAreas = pmesh->areas;
+    p.polyFlags = pmesh->flags;
+    p.polyCount = pmesh->npolys;
+    p.nvp = pmesh->nvp;
+    p.detailMeshes = dmesh->meshes;
+    p.detailVerts = dmesh->verts;
+    p.detailVertsCount = dmesh->nverts;
+    p.detailTris = dmesh->tris;
+    p.detailTriCount = dmesh->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.stepHeight;
+    p.tileX = tx;
+    p.tileY = ty;
+    p.tileLayer = 0;
+    rcVcopy(p.bmin, pmesh->bmin);
+    rcVcopy(p.bmax, pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    if (!dtCreateNavMeshData(&p, &out.data, &out.size)) {
+        out = TileData{};
+        return out;
+    }
+    out.polys = pmesh->npolys;
+    return out;
+}
+
+float readPositive(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
+                   const std::string& scene) {
+    if (!j.contains(key)) return fallback;
+    const auto& v = j[key];
+    if (v.is_number()) {
+        double d = v.get<double>();
+        if (d >= lo && d <= hi) return static_cast<float>(d);
+    }
+    logWarning("scene " + scene + ": settings navigation." + key + " must be a number from " +
+               std::to_string(lo) + " to " + std::to_string(hi) + "; using " + std::to_string(fallback));
+    return fallback;
+}
+
+} // namespace
+
+NavSettings readNavSettings(const Scene& scene) {
+    NavSettings s;
+    const auto& all = scene.settings();
+    if (!all.is_object() || !all.contains("navigation")) return s;
+    const auto& j = all["navigation"];
+    if (!j.is_object()) {
+        logWarning("scene " + scene.name() +
+                   ": settings \"navigation\" must be an object; using the defaults");
+        return s;
+    }
+    static const char* known[] = {"agentRadius", "agentHeight", "stepHeight", "maxSlope",
+                                  "cellSize",    "cellHeight",  "tileSize",   "layers"};
+    for (auto& [k, v] : j.items())
+        if (std::none_of(std::begin(known), std::end(known), [&](const char* n) { return k == n; }))
+            logWarning("scene " + scene.name() + ": settings navigation has no setting \"" + k + "\"");
+    const std::string& n = scene.name();
+    s.agentRadius = readPositive(j, "agentRadius", s.agentRadius, 0.05f, 10, n);
+    s.agentHeight = readPositive(j, "agentHeight", s.agentHeight, 0.1f, 20, n);
+    s.stepHeight = readPositive(j, "stepHeight", s.stepHeight, 0, 5, n);
+    s.maxSlope = readPositive(j, "maxSlope", s.maxSlope, 0, 89, n);
+    s.cellSize = readPositive(j, "cellSize", 0, 0.02f, 2, n);
+    s.cellHeight = readPositive(j, "cellHeight", 0, 0.01f, 2, n);
+    s.tileSize = static_cast<int>(readPositive(j, "tileSize", static_cast<float>(s.tileSize), 16, 512, n));
+    if (j.contains("layers")) {
+        struct Quiet : LoadContext {
+            std::string message;
+            void error(const std::string& m) override { message = m; }
+            void resolveObject(const Json&, std::function<std::string(GameObject*)>) override {}
+            void resolveTemplate(const Json&, std::function<void(GameObject*)>) override {}
+            std::shared_ptr<void> loadAsset(const std::string&, const std::string&) override {
+                return nullptr;
+            }
+        } ctx;
+        LayerMask m;
+        if (detail::readLayerMask(j["layers"], ctx, m))
+            s.layers = m;
+        else
+            logWarning("scene " + n + ": settings navigation.layers: " + ctx.message + "; using every layer");
+    }
+    return s;
+}
+
+BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
+                       const std::string& sceneName) {
+    auto started = std::chrono::steady_clock::now();
+    BuiltMesh out;
+    NavMeshInfo& info = out.info;
+    info.agentRadius = s.agentRadius;
+    info.agentHeight = s.agentHeight;
+    info.stepHeight = s.stepHeight;
+    info.maxSlope = s.maxSlope;
+    float cs = s.cellSize > 0 ? s.cellSize : std::clamp(s.agentRadius / 3.0f, 0.05f, 0.5f);
+    float ch = s.cellHeight > 0 ? s.cellHeight : std::clamp(cs * 0.5f, 0.02f, 0.5f);
+    info.cellSize = cs;
+    info.cellHeight = ch;
+    if (triangles.size() < 3) return out;
+
+    std::vector<float> verts;
+    verts.reserve(triangles.size() * 3);
+    std::vector<int> tris;
+    tris.reserve(triangles.size());
+    float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const Vec3& v = triangles[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return out;
+        verts.insert(verts.end(), {v.x, v.y, v.z});
+        tris.push_back(static_cast<int>(i));
+        for (int k = 0; k < 3; ++k) {
+            bmin[k] = std::min(bmin[k], v[k]);
+            bmax[k] = std::max(bmax[k], v[k]);
+        }
+    }
+    bmax[1] += s.agentHeight;
+
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = cs;
+    cfg.ch = ch;
+    cfg.walkableSlopeAngle = s.maxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.stepHeight / ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = cs * 6;
+    cfg.detailSampleMaxError = ch;
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    rcVcopy(cfg.bmin, bmin);
+    rcVcopy(cfg.bmax, bmax);
+
+    float tileWorld = static_cast<float>(cfg.tileSize) * cs;
+    int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
+    int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
+    if (static_cast<long long>(tw) * th > (1 << 16)) {
+        logWarning("navigation mesh of " + sceneName + ": the scene spans " + std::to_string(tw * th) +
+                   " tiles; raise the navigation cellSize or tileSize");
+        return out;
+    }
+
+    // Each triangle goes to every tile its bounds touch, border included.
+    std::vector<std::vector<int>> perTile(static_cast<std::size_t>(tw * th));
+    float border = static_cast<float>(cfg.borderSize) * cs;
+    for (int t = 0; static_cast<std::size_t>(t) < tris.size() / 3; ++t) {
+        float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &verts[static_cast<std::size_t>(3 * tris[3 * t + k])];
+            lo[0] = std::min(lo[0], v[0]);
+            hi[0] = std::max(hi[0], v[0]);
+            lo[1] = std::min(lo[1], v[2]);
+            hi[1] = std::max(hi[1], v[2]);
+        }
+        int x0 = std::clamp(static_cast<int>(std::floor((lo[0] - border - bmin[0]) / tileWorld)), 0, tw - 1);
+        int x1 = std::clamp(static_cast<int>(std::floor((hi[0] + border - bmin[0]) / tileWorld)), 0, tw - 1);
+        int y0 = std::clamp(static_cast<int>(std::floor((lo[1] - border - bmin[2]) / tileWorld)), 0, th - 1);
+        int y1 = std::clamp(static_cast<int>(std::floor((hi[1] + border - bmin[2]) / tileWorld)), 0, th - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) perTile[static_cast<std::size_t>(y * tw + x)].push_back(t);
+    }
+
+    RecastLog ctx(sceneName);
+    struct Built {
+        TileData data;
+        int x, y;
+    };
+    std::vector<Built> built;
+    int maxPolys = 1;
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+            const auto& mine = perTile[static_cast<std::size_t>(y * tw + x)];
+            if (mine.empty()) continue;
+            TileData d = buildTile(ctx, cfg, verts, tris, mine, x, y, bmin, s);
+            if (!d.data) continue;
+            maxPolys = std::max(maxPolys, d.polys);
+            built.push_back({d, x, y});
+        }
+    auto freeAll = [&] {
+        for (auto& b : built) dtFree(b.data.data);
+    };
+    if (built.empty()) return out;
+
+    int tileBits = ilog2(static_cast<unsigned>(tw * th));
+    int polyBits = ilog2(static_cast<unsigned>(maxPolys));
+    if (tileBits + polyBits > 22) {
+        logWarning("navigation mesh of " + sceneName +
+                   " is too large for its polygon ids; raise the navigation cellSize");
+        freeAll();
+        return out;
+    }
+    dtNavMeshParams params;
+    std::memset(&params, 0, sizeof(params));
+    rcVcopy(params.orig, bmin);
+    params.tileWidth = tileWorld;
+    params.tileHeight = tileWorld;
+    params.maxTiles = 1 << tileBits;
+    params.maxPolys = 1 << polyBits;
+    out.mesh.reset(dtAllocNavMesh());
+    if (!out.mesh || dtStatusFailed(out.mesh->init(&params))) {
+        freeAll();
+        out.mesh.reset();
+        return out;
+    }
+    info.boundsMin = Vec3(1e30f);
+    info.boundsMax = Vec3(-1e30f);
+    for (auto& b : built) {
+        dtTileRef ref = 0;
+        if (dtStatusFailed(out.mesh->addTile(b.data.data, b.data.size, DT_TILE_FREE_DATA, 0, &ref))) {
+            dtFree(b.data.data);
+            continue;
+        }
+        const dtMeshTile* tile = out.mesh->getTileByRef(ref);
+        ++info.tiles;
+        info.polygons += tile->header->polyCount;
+        for (int v = 0; v < tile->header->vertCount; ++v)
+            for (int k = 0; k < 3; ++k) {
+                info.boundsMin[k] = std::min(info.boundsMin[k], tile->verts[3 * v + k]);
+                info.boundsMax[k] = std::max(info.boundsMax[k], tile->verts[3 * v + k]);
+            }
+    }
+    info.built = info.tiles > 0;
+    if (!info.built) {
+        out.mesh.reset();
+        info.boundsMin = info.boundsMax = Vec3(0);
+    }
+    info.buildMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    return out;
+}
+
+} // namespace gorvo::nav_detail

@@ -1,0 +1,103 @@
+// Ray and sphere casts, and the scene's gravity.
+#include "engine/core/scene.h"
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gorvo {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr float kMaxRange = 10000.0f;
+
+PhysicsWorld* worldOf(const Scene& scene) {
+    return scene.module<PhysicsWorld>();
+}
+
+QueryRules rulesOf(const QueryFilter& f) {
+    QueryRules r;
+    r.layers = f.layers;
+    r.hitTriggers = f.hitTriggers;
+    return r;
+}
+
+RayHit toHit(const RawHit& h, float range) {
+    RayHit out;
+    out.point = h.point;
+    out.normal = h.normal;
+    out.distance = h.fraction * range;
+    out.collider = h.collider;
+    out.object = &h.collider->object();
+    out.body = h.collider->body();
+    out.owner = &h.collider->owner();
+    return out;
+}
+
+// A direction of any length; false for a zero one or a range that is not a number.
+bool prepare(Vec3& direction, float& range) {
+    direction = normalizeOrZero(direction);
+    if (direction == Vec3(0) || !(range > 0)) return false;
+    range = std::min(range, kMaxRange);
+    return true;
+}
+
+std::vector<RayHit> cast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float range,
+                         const QueryFilter& filter, bool all) {
+    std::vector<RayHit> result;
+    PhysicsWorld* w = worldOf(scene);
+    if (!w || !prepare(direction, range) || !(radius >= 0)) return result;
+    std::vector<RawHit> hits;
+    Vec3 to = origin + direction * range;
+    if (radius == 0) {
+        w->rayTest(origin, to, rulesOf(filter), all, hits);
+    } else {
+        btSphereShape sphere(radius);
+        QueryRules rules = rulesOf(filter);
+        rules.skipStartOverlap = true;
+        w->sweepTest(sphere, toBt(origin, identityQuat()), toBt(to, identityQuat()), rules, all, hits);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [](const RawHit& a, const RawHit& b) { return a.fraction < b.fraction; });
+    for (auto& h : hits) result.push_back(toHit(h, range));
+    return result;
+}
+
+} // namespace
+
+std::optional<RayHit> raycast(Scene& scene, Vec3 origin, Vec3 direction, float range,
+                              const QueryFilter& filter) {
+    auto hits = cast(scene, origin, 0, direction, range, filter, false);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::vector<RayHit> raycastAll(Scene& scene, Vec3 origin, Vec3 direction, float range,
+                               const QueryFilter& filter) {
+    return cast(scene, origin, 0, direction, range, filter, true);
+}
+
+std::optional<RayHit> sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 direction, float range,
+                                 const QueryFilter& filter) {
+    auto hits = cast(scene, origin, radius, direction, range, filter, false);
+    if (hits.empty()) return std::nullopt;
+    return hits.front();
+}
+
+std::vector<RayHit> sphereCastAll(Scene& scene, Vec3 origin, float radius, Vec3 direction, float range,
+                                  const QueryFilter& filter) {
+    return cast(scene, origin, radius, direction, range, filter, true);
+}
+
+Vec3 gravity(const Scene& scene) {
+    PhysicsWorld* w = worldOf(scene);
+    return w ? w->gravity() : Vec3(0, -9.81f, 0);
+}
+
+void setGravity(Scene& scene, Vec3 g) {
+    if (PhysicsWorld* w = worldOf(scene)) w->setGravity(g);
+}
+
+} // namespace gorvo

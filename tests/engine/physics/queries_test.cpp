@@ -1,0 +1,162 @@
+// Ray and sphere casts: the first hit, layer masks, trigger volumes, and what a hit tells.
+#include "physics_fixture.h"
+
+namespace gorvo::physicstest {
+namespace {
+
+using PhysicsQueries = PhysicsFixture;
+
+// Along +z from the origin: a window pane on "Ignore Raycast" at z 2, a door trigger volume at
+// z 4, a wall at z 6 and another at z 8.
+struct CorridorFixture : PhysicsFixture {
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        build = [](Scene& s) {
+            boxAt(s, "Pane", {0, 0, 2}, {2, 2, 0.1f}).get<BoxCollider>()->layer = Layer{kIgnoreRaycastLayer};
+            boxAt(s, "DoorVolume", {0, 0, 4}, {2, 2, 1}).get<BoxCollider>()->isTrigger = true;
+            boxAt(s, "Wall", {0, 0, 6}, {2, 2, 0.2f});
+            boxAt(s, "FarWall", {0, 0, 8}, {2, 2, 0.2f});
+        };
+    }
+};
+using PhysicsRays = CorridorFixture;
+
+TEST_F(PhysicsRays, FirstHitPassesMaskedLayersAndTriggerVolumes) {
+    load();
+    auto hit = raycast(scene(), {0, 0, 0}, {0, 0, 1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Wall");
+    EXPECT_NEAR(hit->distance, 5.9f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 5.9f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1.0f, 1e-4f);
+    EXPECT_EQ(hit->owner, hit->object) << "no body: the collider's own object";
+}
+
+TEST_F(PhysicsRays, MaskAndTriggerOptionsChooseWhatIsHit) {
+    load();
+    struct Case {
+        const char* what;
+        QueryFilter filter;
+        const char* first;
+    } cases[] = {
+        {"every layer", {kAllLayers, false}, "Pane"},
+        {"volumes too", {kDefaultQueryLayers, true}, "DoorVolume"},
+        {"only layer 5", {LayerMask{1u << 5}, false}, nullptr},
+    };
+    for (auto& c : cases) {
+        auto hit = raycast(scene(), {0, 0, 0}, {0, 0, 1}, 20, c.filter);
+        if (!c.first) {
+            EXPECT_FALSE(hit) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->object->name(), c.first) << c.what;
+    }
+}
+
+TEST_F(PhysicsRays, RangeAndAllHits) {
+    load();
+    EXPECT_FALSE(raycast(scene(), {0, 0, 0}, {0, 0, 1}, 5.5f)) << "the wall is beyond the range";
+    auto all = raycastAll(scene(), {0, 0, 0}, {0, 0, 2}, 20, {kAllLayers, true});
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].object->name(), "Pane");
+    EXPECT_EQ(all[1].object->name(), "DoorVolume");
+    EXPECT_EQ(all[2].object->name(), "Wall");
+    EXPECT_EQ(all[3].object->name(), "FarWall");
+    EXPECT_FALSE(raycast(scene(), {0, 0, 0}, {0, 0, 0}, 20)) << "no direction, no hit";
+}
+
+TEST_F(PhysicsRays, RayStartingInsideAColliderPassesOutOfIt) {
+    load();
+    auto hit = raycast(scene(), {0, 0, 6}, {0, 0, 1}, 20);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "FarWall");
+}
+
+TEST_F(PhysicsQueries, RotatedColliderIsHitWhereItsObjectTurnedIt) {
+    build = [](Scene& s) {
+        GameObject& beam = boxAt(s, "Beam", {0, 0, 0}, {1, 1, 4});
+        beam.transform().setEulerAngles({0, 90, 0}); // its length now lies along x
+    };
+    load();
+    auto alongX = raycast(scene(), {10, 0, 0}, {-1, 0, 0}, 20);
+    ASSERT_TRUE(alongX);
+    EXPECT_NEAR(alongX->point.x, 2.0f, 1e-3f);
+    auto alongZ = raycast(scene(), {0, 0, 10}, {0, 0, -1}, 20);
+    ASSERT_TRUE(alongZ);
+    EXPECT_NEAR(alongZ->point.z, 0.5f, 1e-3f);
+}
+
+TEST_F(PhysicsQueries, HitOnAChildColliderNamesTheBodysObject) {
+    build = [](Scene& s) {
+        GameObject& player = s.create("FPSController");
+        player.setTag("Player");
+        auto& rb = player.add<RigidBody>();
+        rb.isKinematic = true;
+        boxAt(s, "Torso", {0, 1, 0}, {0.5f, 1, 0.5f}, &player);
+    };
+    load();
+    auto hit = raycast(scene(), {0, 1, -5}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Torso");
+    EXPECT_EQ(hit->owner->name(), "FPSController");
+    ASSERT_NE(hit->body, nullptr);
+    EXPECT_EQ(hit->owner->tag(), "Player");
+}
+
+// A sphere cast down onto a slope reports the slope's normal.
+struct SlopeCase {
+    const char* what;
+    bool mesh;
+};
+
+class PhysicsSphereCast : public PhysicsFixture, public ::testing::WithParamInterface<SlopeCase> {};
+
+TEST_P(PhysicsSphereCast, DownASlopeReturnsTheSlopesNormal) {
+    bool mesh = GetParam().mesh;
+    build = [mesh](Scene& s) {
+        GameObject& slope = s.create("Slope");
+        if (mesh) {
+            // A ramp 10 long rising 10 along +z: 45 degrees.
+            auto& m = slope.add<MeshCollider>();
+            m.mesh = MeshCollider::Shape::Ramp;
+            m.size = {10, 10, 10};
+        } else {
+            slope.add<BoxCollider>().size = {10, 1, 20};
+            slope.transform().setEulerAngles({-45, 0, 0}); // pitched up: rises along +z
+        }
+    };
+    load();
+    auto hit = sphereCast(scene(), {0, 20, 0}, 0.5f, {0, -1, 0}, 40);
+    ASSERT_TRUE(hit) << GetParam().what;
+    Vec3 expected = glm::normalize(Vec3(0, 1, -1));
+    EXPECT_NEAR(hit->normal.x, expected.x, 1e-3f) << GetParam().what;
+    EXPECT_NEAR(hit->normal.y, expected.y, 1e-3f) << GetParam().what;
+    EXPECT_NEAR(hit->normal.z, expected.z, 1e-3f) << GetParam().what;
+    EXPECT_EQ(hit->object->name(), "Slope");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsSphereCast,
+                         ::testing::Values(SlopeCase{"pitched box", false}, SlopeCase{"ramp mesh", true}),
+                         [](const auto& info) {
+                             return info.param.mesh ? std::string("Ramp") : std::string("Box");
+                         });
+
+TEST_F(PhysicsQueries, SphereCastIgnoresWhatItStartsIn) {
+    // The player's ground probe starts inside its own capsule.
+    build = [](Scene& s) {
+        floor(s);
+        GameObject& p = s.create("FPSController");
+        p.transform().setPosition({0, 1, 0});
+        p.add<CharacterCapsule>();
+    };
+    load();
+    auto hit = sphereCast(scene(), {0, 1, 0}, 0.5f, {0, -1, 0}, 1.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Floor");
+    EXPECT_NEAR(hit->distance, 0.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
+}
+
+} // namespace
+} // namespace gorvo::physicstest
