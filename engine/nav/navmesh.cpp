@@ -176,9 +176,11 @@ NavSettings readNavSettings(const Scene& scene) {
     }
     static const char* known[] = {"agentRadius", "agentHeight", "stepHeight", "maxSlope",
                                   "cellSize",    "cellHeight",  "tileSize",   "layers"};
-    for (auto& [k, v] : j.items())
+    for (auto& item : j.items()) {
+        const std::string& k = item.key();
         if (std::none_of(std::begin(known), std::end(known), [&](const char* n) { return k == n; }))
             logWarning("scene " + scene.name() + ": settings navigation has no setting \"" + k + "\"");
+    }
     const std::string& n = scene.name();
     s.agentRadius = readPositive(j, "agentRadius", s.agentRadius, 0.05f, 10, n);
     s.agentHeight = readPositive(j, "agentHeight", s.agentHeight, 0.1f, 20, n);

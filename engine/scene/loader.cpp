@@ -722,7 +722,7 @@ int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {
         // The engine modules read the scene's settings once it is built; what they report
         // about them counts as problems of the scene file.
         LogSink old = setLogSink([&](LogLevel level, std::string_view m) {
-            if (level == LogLevel::Error)
+            if (level != LogLevel::Info)
                 errors.push_back({e.file.string(), 0, 0, "", "", "", std::string(m)});
         });
         for (auto& m : s.modules()) m->afterLoad();
