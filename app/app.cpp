@@ -1,6 +1,8 @@
 #include "app/app.h"
 
+#include "app/platform.h"
 #include "app/script.h"
+#include "app/window_platform.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
@@ -136,7 +138,19 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         }
     }
 
+    if (o.headless && o.screenshot) {
+        err << "gorvo: --screenshot needs the window (a headless run draws nothing); leave out --headless\n";
+        return 2;
+    }
+    // Made before the runtime and gone after it: the sound device it owns outlives every scene.
+    std::unique_ptr<Platform> platform = o.headless ? makeHeadlessPlatform(o) : makeWindowPlatform(o);
+
     Runtime rt(o.seed);
+    // Whatever ends the run, the platform lets go of the runtime before it goes.
+    struct Close {
+        Platform& p;
+        ~Close() { p.close(); }
+    } close{*platform};
     rt.setPrefs(prefs.get());
     if (o.trace && !rt.trace().open(*o.trace)) return 2;
     traceStore(rt, *prefs);
@@ -160,6 +174,13 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         PrefsStore& p;
         ~Unhook() { p.setObserver({}); }
     } unhook{*prefs};
+
+    std::string platformError;
+    if (!platform->open(rt, screen, ads, platformError)) {
+        err << "gorvo: " << platformError << '\n';
+        return 3;
+    }
+    ads.onShowingChanged = [&platform](bool showing) { platform->advertShowing(showing); };
 
     if (setup) {
         setup(rt);
@@ -186,17 +207,12 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         if (!canvasOf(ui)) return std::nullopt;
         return screenCenter(ui);
     });
-    const double dt = o.fixedDt;
-    long long limit = -1;
-    if (o.frames)
-        limit = *o.frames;
-    else if (o.seconds)
-        limit = std::llround(*o.seconds / dt);
     int status = 0;
-    for (long long frame = 0; limit < 0 || frame < limit; ++frame) {
+    for (long long frame = 0; platform->running(frame); ++frame) {
         std::string error;
-        double now = static_cast<double>(frame) * dt;
+        double now = platform->clock(frame);
         rt.trace().setClock(now); // what the script does now belongs to the frame about to begin
+        double dt = platform->beginFrame();
         if (!player.feed(rt, now, error)) {
             err << "gorvo: " << error << '\n';
             status = 2;
@@ -208,10 +224,17 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         if (!rt.loadErrors().empty()) {
             err << "gorvo: a scene cannot start:\n";
             for (auto& e : rt.loadErrors()) err << "  " << e << '\n';
-            status = 2;
-            break;
+            if (!platform->recoverFromLoadError(err)) {
+                status = 2;
+                break;
+            }
         }
+        platform->endFrame();
         if (rt.scenes().quitRequested()) break;
+    }
+    if (std::string error; !platform->finish(error)) {
+        err << "gorvo: " << error << '\n';
+        if (status == 0) status = 2;
     }
     if (o.dumpScene) dumpScene(rt, out);
     prefs->close(); // an orderly quit saves the store
@@ -226,10 +249,6 @@ int runApp(int argc, char** argv) {
     if (!parseOptions(args, o, error)) {
         std::cerr << "gorvo: " << error << '\n';
         return 2;
-    }
-    if (!o.headless && !o.checkScenes && !o.help && !(o.dumpPrefs && !o.frames && !o.seconds && !o.script)) {
-        std::cerr << "gorvo: the window is not built yet; running headless (as with --headless)\n";
-        if (!o.frames && !o.seconds && !o.script) o.seconds = 10;
     }
     return runGame(o, std::cout, std::cerr);
 }

@@ -10,7 +10,7 @@ const char* usage() {
 
   --headless            run without a window or sound, at a fixed frame time, as fast as possible
   --frames N            stop after N frames
-  --seconds S           stop after S seconds of simulated time (frames x frame time)
+  --seconds S           stop after S seconds (headless: frames x frame time; in the window: real time)
   --fixed-dt S          the headless frame time in seconds (default 1/60)
   --seed N              seed of the random numbers (default 1)
   --data-dir DIR        keep the preferences in DIR/prefs.db
@@ -22,7 +22,9 @@ const char* usage() {
   --dump-scene          print the current scene's objects after the run
   --dump-physics        print the scene's colliders and navigation mesh after loading it
   --check-scenes        check the build list, every scene and every template, then exit
-  --screen WxH          the headless screen size in pixels (default 1280x720)
+  --screen WxH          the headless screen size in pixels, or the window's first size (default 1280x720)
+  --screenshot FILE     write the last frame drawn to FILE as a PNG image (not with --headless)
+  --fps-cap N           draw at most N frames a second (default: vsync, or 60 without it; 0: no cap)
   --ads on|off          show the simulated video adverts or not (default: the configuration)
   --ad-length S         how long an advert shows, in seconds
   --ad-ready-after S    how long until an advert is ready, at the start and after each one
@@ -125,6 +127,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
                 return bad(v, "expected WIDTHxHEIGHT in pixels, like 1280x720");
             o.screenWidth = static_cast<int>(w);
             o.screenHeight = static_cast<int>(h);
+        } else if (a == "--screenshot") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v, "expected a file name");
+            o.screenshot = v;
+        } else if (a == "--fps-cap") {
+            long long n;
+            if (!value(v)) return false;
+            if (!toInt(v, n) || n < 0 || n > 1000)
+                return bad(v, "expected frames a second from 0 (no cap) to 1000");
+            o.fpsCap = static_cast<int>(n);
         } else if (a == "--ads") {
             if (!value(v)) return false;
             if (v != "on" && v != "off") return bad(v, "expected on or off");

@@ -24,9 +24,11 @@ struct Options {
     bool dumpPhysics = false;
     bool checkScenes = false;
     int screenWidth = 1280, screenHeight = 720;
-    std::optional<bool> ads;            // --ads on|off
-    std::optional<double> adLength;     // --ad-length S
-    std::optional<double> adReadyAfter; // --ad-ready-after S
+    std::optional<bool> ads;                         // --ads on|off
+    std::optional<double> adLength;                  // --ad-length S
+    std::optional<double> adReadyAfter;              // --ad-ready-after S
+    std::optional<std::filesystem::path> screenshot; // --screenshot FILE: the last frame, as PNG
+    std::optional<int> fpsCap;                       // --fps-cap N (0: none)
     bool help = false;
 };
 

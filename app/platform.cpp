@@ -1,0 +1,65 @@
+#include "app/platform.h"
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/runtime.h"
+
+#include <cmath>
+
+namespace gorvo {
+
+Platform::~Platform() = default;
+
+void Platform::advertShowing(bool showing) {
+    advert_ = showing;
+    applyMute();
+}
+
+void Platform::setAway(bool away) {
+    away_ = away;
+    applyMute();
+}
+
+void Platform::useAudio(Runtime& rt, std::unique_ptr<AudioDevice> device) {
+    audio_ = std::move(device);
+    rt.provide<AudioDevice>(audio_.get());
+    applyMute();
+}
+
+void Platform::applyMute() {
+    if (audio_) audio_->setMuted(advert_ || away_);
+}
+
+namespace {
+
+// As fast as the machine allows, at a fixed frame time: the same seed and script give the same
+// run, frame for frame.
+class HeadlessPlatform : public Platform {
+public:
+    explicit HeadlessPlatform(const Options& o) : dt_(o.fixedDt) {
+        if (o.frames)
+            limit_ = *o.frames;
+        else if (o.seconds)
+            limit_ = std::llround(*o.seconds / dt_);
+    }
+
+    bool open(Runtime& rt, Screen&, AdsService&, std::string&) override {
+        // The null device keeps no sound; sources behave as they would with a real one.
+        useAudio(rt, std::make_unique<NullAudioDevice>());
+        return true;
+    }
+    bool running(long long frame) const override { return limit_ < 0 || frame < limit_; }
+    double clock(long long frame) const override { return static_cast<double>(frame) * dt_; }
+    double beginFrame() override { return dt_; }
+
+private:
+    double dt_;
+    long long limit_ = -1;
+};
+
+} // namespace
+
+std::unique_ptr<Platform> makeHeadlessPlatform(const Options& options) {
+    return std::make_unique<HeadlessPlatform>(options);
+}
+
+} // namespace gorvo

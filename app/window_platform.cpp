@@ -1,0 +1,204 @@
+#include "app/window_platform.h"
+
+#include "app/advert_card.h"
+#include "engine/audio/audio_device.h"
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/desktop_controls.h"
+#include "engine/render/image_file.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/registry.h"
+#include "engine/ui/ui.h"
+#include "game/flow/game_manager.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace gorvo {
+
+void pauseForLostFocus(Runtime& rt) {
+    Scene* s = rt.scene();
+    if (!s) return;
+    Component* found = nullptr;
+    s->forEach([&](GameObject& o) {
+        if (o.activeInHierarchy()) found = findComponent(o, "GameManager");
+        return found == nullptr;
+    });
+    auto* gm = dynamic_cast<GameManager*>(found);
+    if (!gm || !gm->pauseMenu || gm->paused) return;
+    s->invoke(gm, "Pause", [&] { callOperation(*gm, "Pause"); });
+}
+
+namespace {
+
+class WindowPlatform : public Platform {
+public:
+    explicit WindowPlatform(const Options& o) : options_(o) {}
+
+    bool open(Runtime& rt, Screen& screen, AdsService& ads, std::string& error) override {
+        rt_ = &rt;
+        screen_ = &screen;
+        ads_ = &ads;
+        WindowSettings ws;
+        ws.width = options_.screenWidth;
+        ws.height = options_.screenHeight;
+        ws.fpsCap = options_.fpsCap.value_or(-1);
+        window_ = GameWindow::open(ws, error);
+        if (!window_) return false;
+        renderer_ = Renderer::create(error);
+        if (!renderer_) return false;
+        renderer_->setKeepLastFrame(options_.screenshot.has_value());
+        updateScreen();
+        // No sound device gives one warning and a silent game.
+        useAudio(rt, openAudioDevice(false));
+        rt.render = [this](Scene& scene) { drawScene(scene); };
+        controls_ = std::make_unique<DesktopControls>();
+        return true;
+    }
+
+    void close() override {
+        controls_.reset();
+        if (rt_) rt_->render = nullptr;
+        rt_ = nullptr;
+    }
+
+    ~WindowPlatform() override {
+        close();
+        // The renderer's objects belong to the window's context: they go first.
+        renderer_.reset();
+        window_.reset();
+    }
+
+    bool running(long long frame) const override {
+        if (options_.frames) return frame < *options_.frames;
+        if (options_.seconds) return rt_->time().unscaledTime() < *options_.seconds;
+        return true;
+    }
+
+    double clock(long long) const override { return rt_->time().unscaledTime(); }
+
+    double beginFrame() override {
+        events_.clear();
+        window_->pollEvents(events_);
+        Input& in = rt_->input();
+        for (const WindowEvent& e : events_) {
+            switch (e.kind) {
+            case WindowEvent::Key:
+                in.queueKey(e.key, e.down);
+                break;
+            case WindowEvent::Pointer:
+                routePointer(e.pointer);
+                break;
+            case WindowEvent::FocusLost:
+                setAway(true);
+                pauseForLostFocus(*rt_);
+                break;
+            case WindowEvent::FocusGained:
+                setAway(false);
+                break;
+            case WindowEvent::Quit:
+                // Through the scene manager, so that the store is saved and closed as on any quit.
+                rt_->scenes().quit();
+                break;
+            }
+        }
+        updateScreen();
+        auto now = std::chrono::steady_clock::now();
+        double dt = 1.0 / 60.0;
+        if (started_) dt = std::clamp(std::chrono::duration<double>(now - last_).count(), 0.0, 0.1);
+        started_ = true;
+        last_ = now;
+        feedDesktopControls(dt);
+        return dt;
+    }
+
+    void endFrame() override {
+        Vec2 size(static_cast<float>(screen_->width), static_cast<float>(screen_->height));
+        if (!drewThisFrame_) renderer_->beginFrame(screen_->width, screen_->height);
+        if (ads_->isShowing()) card_.draw(*renderer_, *ads_, size);
+        renderer_->endFrame();
+        window_->present();
+        drewThisFrame_ = false;
+    }
+
+    bool recoverFromLoadError(std::ostream& err) override {
+        if (rt_->scenes().count() == 0) return false;
+        std::vector<std::string> errors;
+        err << "gorvo: back to the menu\n";
+        if (rt_->loadNow(0, &errors)) return true;
+        err << "gorvo: the menu cannot start either:\n";
+        for (auto& e : errors) err << "  " << e << '\n';
+        return false;
+    }
+
+    bool finish(std::string& error) override {
+        if (!options_.screenshot) return true;
+        RgbaImage image;
+        if (!renderer_->readPixels(image, error)) {
+            error = "--screenshot " + options_.screenshot->string() + ": " + error;
+            return false;
+        }
+        return writePngFile(*options_.screenshot, image, error);
+    }
+
+private:
+    void updateScreen() {
+        screen_->width = window_->drawableWidth();
+        screen_->height = window_->drawableHeight();
+    }
+
+    void drawScene(Scene& scene) {
+        renderer_->beginFrame(screen_->width, screen_->height);
+        drewThisFrame_ = true;
+        // The advert's card covers the whole screen.
+        if (ads_->isShowing()) return;
+        renderer_->drawScene(scene);
+        buildDrawList(scene, drawItems_);
+        renderer_->drawUI(drawItems_);
+    }
+
+    // Keys, the captured mouse and a game pad drive the touch controls too.
+    void feedDesktopControls(double dt) {
+        if (!controls_) return;
+        const DeviceState& d = window_->devices();
+        DesktopInputState s;
+        for (Key k : d.keysHeld) s.setKey(k, true);
+        s.mouseMotion = d.mouseMotion;
+        s.cursorCaptured = d.mouseCaptured;
+        s.padLeftStick = d.padLeftStick;
+        s.padRightStick = d.padRightStick;
+        s.padSouth = d.padSouth;
+        s.dt = dt;
+        controls_->update(*rt_, s);
+        window_->setMouseCaptured(controls_->wantsCursorCaptured() && window_->active());
+    }
+
+    void routePointer(const PointerEvent& p) {
+        Vec2 size(static_cast<float>(screen_->width), static_cast<float>(screen_->height));
+        if (card_.route(p, size, *ads_)) rt_->input().queuePointer(p);
+    }
+
+    const Options& options_;
+    Runtime* rt_ = nullptr;
+    Screen* screen_ = nullptr;
+    AdsService* ads_ = nullptr;
+    std::unique_ptr<GameWindow> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<DesktopControls> controls_;
+    AdvertCard card_;
+    std::vector<WindowEvent> events_;
+    std::vector<UIDrawItem> drawItems_;
+    std::chrono::steady_clock::time_point last_{};
+    bool started_ = false;
+    bool drewThisFrame_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Platform> makeWindowPlatform(const Options& options) {
+    return std::make_unique<WindowPlatform>(options);
+}
+
+} // namespace gorvo

@@ -1,0 +1,222 @@
+// CPU time of drawing a frame at 1280x720: the menu, the largest shipped placeholder scene and a
+// made-up house of 575 meshes and 9 lights. Only the CPU side is timed (building the frame and
+// handing it to OpenGL): the GPU's work is waited for outside the timed part, and the CPU column
+// is this thread's time alone.
+//
+// Mesa's software renderer (llvmpipe) shades vertices on the calling thread, inside the draw
+// calls, which on a graphics card is the card's work. So by default the driver runs with
+// GALLIUM_NOOP=1: OpenGL is called as usual, but nothing is drawn, which times our side and the
+// driver's front end alone. GALLIUM_NOOP=0 times it with llvmpipe's vertex work.
+//
+// Without a display it runs itself again under xvfb-run (LIBGL_ALWAYS_SOFTWARE=1), or on SDL's
+// offscreen driver when xvfb-run is missing.
+#include "engine/core/runtime.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/render/light.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <unistd.h>
+#include <vector>
+
+namespace gorvo {
+namespace {
+
+struct Gl {
+    std::unique_ptr<GameWindow> window;
+    std::unique_ptr<Renderer> renderer;
+    std::string error;
+};
+
+Gl& gl() {
+    static Gl g = [] {
+        Gl g;
+        WindowSettings ws;
+        ws.hidden = true;
+        ws.fpsCap = 0;
+        g.window = GameWindow::open(ws, g.error);
+        if (g.window) g.renderer = Renderer::create(g.error);
+        return g;
+    }();
+    return g;
+}
+
+struct Game {
+    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
+    AdsService ads{AdsSettings{}};
+    Screen screen{1280, 720};
+    Runtime rt;
+    Game() {
+        rt.setPrefs(store.get());
+        rt.provide<AdsService>(&ads);
+        rt.provide<Screen>(&screen);
+    }
+};
+
+void drawFrames(benchmark::State& state, Game& g) {
+    Gl& o = gl();
+    if (!o.renderer) {
+        state.SkipWithError(("no OpenGL 3.3: " + o.error).c_str());
+        return;
+    }
+    std::vector<UIDrawItem> items;
+    for (auto _ : state) {
+        o.renderer->beginFrame(1280, 720);
+        o.renderer->drawScene(*g.rt.scene());
+        buildDrawList(*g.rt.scene(), items);
+        o.renderer->drawUI(items);
+        o.renderer->endFrame();
+        state.PauseTiming();
+        o.renderer->finish();
+        state.ResumeTiming();
+    }
+    const RenderStats& s = o.renderer->stats();
+    state.counters["meshes"] = s.meshesDrawn;
+    state.counters["draws"] = s.drawCalls;
+    state.counters["ui"] = s.uiItems;
+    state.counters["glyphs"] = s.glyphs;
+    state.counters["lights"] = s.pointLights + s.spotLights;
+}
+
+bool loadShipped(Game& g, int index) {
+    std::vector<BuildListEntry> list;
+    std::vector<LoadError> errors;
+    if (!loadBuildList(dataPaths().scenes / "build.json", list, errors)) return false;
+    installBuildList(g.rt, list);
+    if (index >= g.rt.scenes().count() || !g.rt.loadNow(index)) return false;
+    g.rt.frame(1.0 / 60);
+    return g.rt.scene() != nullptr;
+}
+
+void BM_DrawMenu(benchmark::State& state) {
+    Game g;
+    if (!loadShipped(g, 0)) return state.SkipWithError("the menu does not load");
+    drawFrames(state, g);
+}
+BENCHMARK(BM_DrawMenu)->Unit(benchmark::kMicrosecond);
+
+// The shipped scene with the most meshes (then the most objects), the menu aside.
+void BM_DrawLargestShippedScene(benchmark::State& state) {
+    int best = -1;
+    std::pair<std::size_t, std::size_t> most{0, 0};
+    int count = 0;
+    {
+        Game g;
+        if (!loadShipped(g, 0)) return state.SkipWithError("the build list does not load");
+        count = g.rt.scenes().count();
+    }
+    for (int i = 1; i < count; ++i) {
+        Game g;
+        if (!loadShipped(g, i)) continue;
+        std::pair<std::size_t, std::size_t> n{meshRenderersOf(*g.rt.scene()).size(),
+                                              g.rt.scene()->objects().size()};
+        if (n > most) {
+            most = n;
+            best = i;
+        }
+    }
+    Game g;
+    if (best < 0 || !loadShipped(g, best)) return state.SkipWithError("no playable scene loads");
+    state.SetLabel(g.rt.scenes().currentName() + ", " + std::to_string(most.first) + " meshes, " +
+                   std::to_string(most.second) + " objects");
+    drawFrames(state, g);
+}
+BENCHMARK(BM_DrawLargestShippedScene)->Unit(benchmark::kMicrosecond);
+
+// A house's worth of things: rooms of walls on four kinds of floor, furniture, props, lamps and
+// the torch, in fog.
+void BM_DrawHouse(benchmark::State& state) {
+    Game g;
+    g.rt.scenes().add(
+        {"House", [](Scene& s, std::vector<std::string>&) {
+             auto mesh = [&](const char* name, Vec3 at, Vec3 size, MeshPrimitive p, Color c,
+                             const char* tag = "Untagged") {
+                 GameObject& o = s.create(name);
+                 o.setTag(tag);
+                 o.transform().setPosition(at);
+                 auto& m = o.add<MeshRenderer>();
+                 m.primitive = p;
+                 m.size = size;
+                 m.color = c;
+             };
+             const char* floors[] = {"WoodFloor", "GrassFloor", "StoneFloor", "GroundFloor"};
+             int n = 0;
+             for (int rx = 0; rx < 5; ++rx)
+                 for (int rz = 0; rz < 5; ++rz) {
+                     Vec3 c(rx * 8.0f - 16, 0, rz * 8.0f);
+                     mesh("Floor", c + Vec3(0, -0.05f, 0), {8, 0.1f, 8}, MeshPrimitive::Box, {1, 1, 1, 1},
+                          floors[(rx + rz) % 4]);
+                     for (int w = 0; w < 4; ++w) {
+                         Vec3 off = w == 0   ? Vec3(0, 1.5f, 4)
+                                    : w == 1 ? Vec3(0, 1.5f, -4)
+                                    : w == 2 ? Vec3(4, 1.5f, 0)
+                                             : Vec3(-4, 1.5f, 0);
+                         Vec3 size = w < 2 ? Vec3(8, 3, 0.2f) : Vec3(0.2f, 3, 8);
+                         mesh("Wall", c + off, size, MeshPrimitive::Box, {0.6f, 0.55f, 0.5f, 1});
+                     }
+                     for (int k = 0; k < 18; ++k, ++n) {
+                         Vec3 at = c + Vec3((k % 6) - 2.5f, 0.4f, (k / 6) * 2.0f - 2);
+                         auto p = static_cast<MeshPrimitive>(k % 4);
+                         mesh("Prop", at, {0.6f, 0.8f, 0.6f}, p, {0.5f, 0.4f, 0.3f, 1});
+                     }
+                 }
+             for (int i = 0; i < 8; ++i) {
+                 GameObject& l = s.create("Lamp");
+                 l.transform().setPosition({i * 4.0f - 14, 2.5f, (i % 4) * 8.0f + 2});
+                 auto& light = l.add<Light>();
+                 light.range = 8;
+             }
+             GameObject& eye = s.create("Main Camera");
+             eye.setTag("MainCamera");
+             eye.transform().setPosition({0, 1.6f, -3});
+             eye.add<Camera>();
+             GameObject& torch = s.create("Torch", &eye);
+             auto& spot = torch.add<Light>();
+             spot.lightType = LightType::Spot;
+             spot.range = 20;
+             spot.spotAngle = 45;
+             return true;
+         }});
+    g.rt.loadNow(0);
+    g.rt.scene()->setSettings(nlohmann::json::parse(
+        R"({"fog": {"enabled": true, "mode": "exponentialSquared", "density": 0.05}, "ambient": [0.04, 0.04, 0.06]})"));
+    g.rt.frame(1.0 / 60);
+    state.SetLabel(std::to_string(meshRenderersOf(*g.rt.scene()).size()) + " meshes");
+    drawFrames(state, g);
+}
+BENCHMARK(BM_DrawHouse)->Unit(benchmark::kMicrosecond);
+
+// Runs this program again under xvfb-run when there is no display.
+void findDisplay(char** argv) {
+    setenv("GALLIUM_NOOP", "1", 0);
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER")) return;
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    if (!std::getenv("GORVO_BENCH_XVFB") && std::system("command -v xvfb-run >/dev/null 2>&1") == 0) {
+        setenv("GORVO_BENCH_XVFB", "1", 1);
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x720x24")};
+        for (char** a = argv; *a; ++a) args.push_back(*a);
+        args.push_back(nullptr);
+        execvp("xvfb-run", args.data());
+    }
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+} // namespace
+} // namespace gorvo
+
+int main(int argc, char** argv) {
+    gorvo::findDisplay(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
