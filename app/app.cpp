@@ -5,6 +5,7 @@
 #include "app/window_platform.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/config.h"
 #include "engine/platform/links.h"
@@ -201,6 +202,11 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         err << "gorvo: the scene " << rt.scenes().entry(index)->name << " cannot start:\n";
         for (auto& e : loadErrors) err << "  " << e << '\n';
         return 2;
+    }
+    if (o.dumpPhysics) {
+        out << dumpPhysics(*rt.scene());
+        // Given without a run, it only shows the scene as loaded.
+        if (!runs) return 0;
     }
 
     ScriptPlayer player(std::move(actions), scriptName, [](GameObject& ui) -> std::optional<Vec2> {

@@ -20,7 +20,8 @@ const char* usage() {
   --trace FILE          write the run's events to FILE as JSON lines
   --dump-prefs          print the stored preferences after the run (alone: print them and exit)
   --dump-scene          print the current scene's objects after the run
-  --dump-physics        print the scene's colliders and navigation mesh after loading it
+  --dump-physics        print the scene's colliders and navigation mesh once it has loaded
+                        (alone: print them and exit)
   --check-scenes        check the build list, every scene and every template, then exit
   --screen WxH          the headless screen size in pixels, or the window's first size (default 1280x720)
   --screenshot FILE     write the last frame drawn to FILE as a PNG image (not with --headless)
