@@ -12,10 +12,16 @@
 namespace gorvo {
 
 namespace {
-// A later floor kind overrides an earlier one; no floor kind keeps the clip the source has.
-FirstPersonController::Clip pick(bool on, const FirstPersonController::Clip& clip,
-                                 const FirstPersonController::Clip& current) {
-    return on ? clip : current;
+using Clip = FirstPersonController::Clip;
+// The clip for the floor under the player: a later floor kind overrides an earlier one, and no
+// floor kind keeps the clip the source has.
+Clip forFloor(const gorvo::FloorScanner& s, const Clip& wood, const Clip& grass, const Clip& stone,
+              const Clip& ground, Clip current) {
+    if (s.WoodFloor) current = wood;
+    if (s.GrassFloor) current = grass;
+    if (s.StoneFloor) current = stone;
+    if (s.GroundFloor) current = ground;
+    return current;
 }
 } // namespace
 
@@ -156,21 +162,15 @@ void FirstPersonController::PlayFootStepAudio() {
 
 void FirstPersonController::PlayJumpSound() {
     AudioSource& source = *m_AudioSource;
-    gorvo::FloorScanner& s = scanner();
-    source.clip = pick(s.WoodFloor, m_JumpSound, source.clip);
-    source.clip = pick(s.GrassFloor, m_JumpSoundGrass, source.clip);
-    source.clip = pick(s.StoneFloor, m_JumpSoundStone, source.clip);
-    source.clip = pick(s.GroundFloor, m_JumpSoundGround, source.clip);
+    source.clip =
+        forFloor(scanner(), m_JumpSound, m_JumpSoundGrass, m_JumpSoundStone, m_JumpSoundGround, source.clip);
     source.play();
 }
 
 void FirstPersonController::PlayLandingSound() {
     AudioSource& source = *m_AudioSource;
-    gorvo::FloorScanner& s = scanner();
-    source.clip = pick(s.WoodFloor, m_LandSound, source.clip);
-    source.clip = pick(s.GrassFloor, m_LandSoundGrass, source.clip);
-    source.clip = pick(s.StoneFloor, m_LandSoundStone, source.clip);
-    source.clip = pick(s.GroundFloor, m_LandSoundGround, source.clip);
+    source.clip =
+        forFloor(scanner(), m_LandSound, m_LandSoundGrass, m_LandSoundStone, m_LandSoundGround, source.clip);
     source.play();
     m_NextStep = m_StepCycle + .5f;
 }
