@@ -73,16 +73,17 @@ struct Where {
     const Doc* doc = nullptr;
     Ptr ptr;
     const GameObject* object = nullptr;
-    std::string cls, field;
+    // Class and field names: the registry's and the file's own texts, which outlive the load.
+    std::string_view cls, field;
     // On the hot path of field values the pointer is `*base / key`, put together only when a
     // message needs it.
     const Ptr* base = nullptr;
     std::string_view key;
 
     Where() = default;
-    Where(const Doc* d, Ptr p, const GameObject* o, std::string c, std::string f, const Ptr* b = nullptr,
-          std::string_view k = {})
-        : doc(d), ptr(std::move(p)), object(o), cls(std::move(c)), field(std::move(f)), base(b), key(k) {}
+    Where(const Doc* d, Ptr p, const GameObject* o, std::string_view c, std::string_view f,
+          const Ptr* b = nullptr, std::string_view k = {})
+        : doc(d), ptr(std::move(p)), object(o), cls(c), field(f), base(b), key(k) {}
 
     std::string path() const { return object && object->alive() ? object->path() : std::string(); }
     Ptr pointer() const { return base ? *base / std::string(key) : ptr; }
@@ -271,8 +272,8 @@ private:
             e.column = p.column;
         }
         e.path = w.path();
-        e.cls = w.cls;
-        e.field = w.field;
+        e.cls = std::string(w.cls);
+        e.field = std::string(w.field);
         e.message = message;
         errors_.push_back(std::move(e));
     }
@@ -409,7 +410,7 @@ private:
             }
             const FieldInfo* f = info.field(k);
             if (!f) {
-                where_.field.clear();
+                where_.field = {};
                 error("unknown field \"" + k + "\"");
                 continue;
             }

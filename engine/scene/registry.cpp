@@ -97,11 +97,13 @@ const ClassInfo* ClassInfo::base() const {
     return baseType == std::type_index(typeid(void)) ? nullptr : Registry::get().find(baseType);
 }
 
-std::vector<const FieldInfo*> ClassInfo::allFields() const {
-    std::vector<const FieldInfo*> out;
-    if (const ClassInfo* b = base(); b && b != this) out = b->allFields();
-    for (auto& f : fields) out.push_back(&f);
-    return out;
+const std::vector<const FieldInfo*>& ClassInfo::allFields() const {
+    if (!allFieldsMade_) {
+        if (const ClassInfo* b = base(); b && b != this) allFields_ = b->allFields();
+        for (auto& f : fields) allFields_.push_back(&f);
+        allFieldsMade_ = true;
+    }
+    return allFields_;
 }
 
 std::vector<const OperationInfo*> ClassInfo::allOperations() const {

@@ -170,10 +170,15 @@ struct ClassInfo {
     // Own and inherited, base first.
     const FieldInfo* field(std::string_view name) const;
     const OperationInfo* operation(std::string_view name) const;
-    std::vector<const FieldInfo*> allFields() const;
+    // Made once, on first use (every class is registered by then), and kept.
+    const std::vector<const FieldInfo*>& allFields() const;
     std::vector<const OperationInfo*> allOperations() const;
     // This class, or one derived from it.
     bool isA(std::string_view className) const;
+
+private:
+    mutable std::vector<const FieldInfo*> allFields_;
+    mutable bool allFieldsMade_ = false;
 };
 
 class Registry {
