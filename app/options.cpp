@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/numbers.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -33,26 +35,6 @@ const char* usage() {
 )";
 }
 
-namespace {
-
-bool toInt(const std::string& s, long long& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
-bool toDouble(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    try {
-        std::size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -84,23 +66,23 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--frames") {
             long long n;
             if (!value(v)) return false;
-            if (!toInt(v, n) || n < 0) return bad(v, "expected a whole number of frames (0 or more)");
+            if (!parseWhole(v, n) || n < 0) return bad(v, "expected a whole number of frames (0 or more)");
             o.frames = n;
         } else if (a == "--seconds") {
             double s;
             if (!value(v)) return false;
-            if (!toDouble(v, s) || s < 0) return bad(v, "expected seconds (0 or more)");
+            if (!parseNumber(v, s) || s < 0) return bad(v, "expected seconds (0 or more)");
             o.seconds = s;
         } else if (a == "--fixed-dt") {
             double s;
             if (!value(v)) return false;
-            if (!toDouble(v, s) || s <= 0 || s > 1)
+            if (!parseNumber(v, s) || s <= 0 || s > 1)
                 return bad(v, "expected a frame time above 0 and at most 1 s");
             o.fixedDt = s;
         } else if (a == "--seed") {
             long long n;
             if (!value(v)) return false;
-            if (!toInt(v, n) || n < 0) return bad(v, "expected a whole number (0 or more)");
+            if (!parseWhole(v, n) || n < 0) return bad(v, "expected a whole number (0 or more)");
             o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
@@ -123,8 +105,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             auto x = v.find('x');
             long long w, h;
-            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 16384 || h > 16384)
+            if (x == std::string::npos || !parseWhole(v.substr(0, x), w) || !parseWhole(v.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 16384 || h > 16384)
                 return bad(v, "expected WIDTHxHEIGHT in pixels, like 1280x720");
             o.screenWidth = static_cast<int>(w);
             o.screenHeight = static_cast<int>(h);
@@ -135,7 +117,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--fps-cap") {
             long long n;
             if (!value(v)) return false;
-            if (!toInt(v, n) || n < 0 || n > 1000)
+            if (!parseWhole(v, n) || n < 0 || n > 1000)
                 return bad(v, "expected frames a second from 0 (no cap) to 1000");
             o.fpsCap = static_cast<int>(n);
         } else if (a == "--ads") {
@@ -145,7 +127,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--ad-length" || a == "--ad-ready-after") {
             double s;
             if (!value(v)) return false;
-            if (!toDouble(v, s) || s < 0 || s > 3600) return bad(v, "expected seconds from 0 to 3600");
+            if (!parseNumber(v, s) || s < 0 || s > 3600) return bad(v, "expected seconds from 0 to 3600");
             (a == "--ad-length" ? o.adLength : o.adReadyAfter) = s;
         } else {
             error = "unknown flag " + a + " (see --help)";

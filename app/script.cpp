@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include "app/numbers.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/registry.h"
 
@@ -16,21 +17,6 @@ std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     for (std::string w; in >> w;) out.push_back(w);
     return out;
-}
-
-bool number(const std::string& s, double& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size() && std::isfinite(out);
-    } catch (...) {
-        return false;
-    }
-}
-
-bool integer(const std::string& s, int& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 std::string joinFrom(const std::vector<std::string>& w, std::size_t from) {
@@ -58,7 +44,8 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
         };
         ScriptAction a;
         a.line = n;
-        if (!number(w[0], a.time) || a.time < 0) return fail("the line must start with a time in seconds");
+        if (!parseNumber(w[0], a.time) || a.time < 0)
+            return fail("the line must start with a time in seconds");
         if (a.time < last) return fail("the times must not go backwards");
         last = a.time;
         if (w.size() < 2) return fail("an action is missing");
@@ -72,14 +59,14 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
             a.key = *k;
         } else if (act == "pointer") {
             if (w.size() < 4) return fail("expected pointer down|move ID X Y or pointer up ID");
-            if (!integer(w[3], a.pointer) || a.pointer < 0)
+            if (!parseWhole(w[3], a.pointer) || a.pointer < 0)
                 return fail("the pointer id must be a whole number");
             if (w[2] == "up") {
                 if (w.size() != 4) return fail("expected pointer up ID");
                 a.kind = ScriptAction::PointerUp;
             } else if (w[2] == "down" || w[2] == "move") {
                 double x, y;
-                if (w.size() != 6 || !number(w[4], x) || !number(w[5], y))
+                if (w.size() != 6 || !parseNumber(w[4], x) || !parseNumber(w[5], y))
                     return fail("expected pointer " + w[2] + " ID X Y (pixels)");
                 a.kind = w[2] == "down" ? ScriptAction::PointerDown : ScriptAction::PointerMove;
                 a.position = {static_cast<float>(x), static_cast<float>(y)};

@@ -695,17 +695,31 @@ bool loadBuildList(const fs::path& file, std::vector<BuildListEntry>& out, std::
     return errors.size() == before;
 }
 
+namespace {
+bool reported(bool ok, const std::vector<LoadError>& le, std::vector<std::string>& errs) {
+    for (auto& x : le) errs.push_back(x.format());
+    return ok;
+}
+} // namespace
+
+SceneBuilder sceneFromFile(fs::path file) {
+    return [file = std::move(file)](Scene& s, std::vector<std::string>& errs) {
+        std::vector<LoadError> le;
+        return reported(loadSceneFile(s, file, le), le, errs);
+    };
+}
+
+SceneBuilder sceneFromText(std::string text, std::string fileName) {
+    return
+        [text = std::move(text), fileName = std::move(fileName)](Scene& s, std::vector<std::string>& errs) {
+            std::vector<LoadError> le;
+            return reported(loadSceneText(s, text, fileName, le), le, errs);
+        };
+}
+
 void installBuildList(Runtime& rt, const std::vector<BuildListEntry>& list) {
     rt.scenes().clear();
-    for (const BuildListEntry& e : list) {
-        fs::path file = e.file;
-        rt.scenes().add({e.name, [file](Scene& s, std::vector<std::string>& errs) {
-                             std::vector<LoadError> le;
-                             bool ok = loadSceneFile(s, file, le);
-                             for (auto& x : le) errs.push_back(x.format());
-                             return ok;
-                         }});
-    }
+    for (const BuildListEntry& e : list) rt.scenes().add({e.name, sceneFromFile(e.file)});
 }
 
 int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {

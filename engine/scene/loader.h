@@ -56,6 +56,11 @@ bool loadSceneFile(Scene& scene, const std::filesystem::path& file, std::vector<
 bool loadSceneText(Scene& scene, std::string_view text, const std::string& fileName,
                    std::vector<LoadError>& errors);
 
+// Scene-list builders that load a scene file, or JSON text (tests), reporting the loader's
+// messages as the scene manager expects them.
+SceneBuilder sceneFromFile(std::filesystem::path file);
+SceneBuilder sceneFromText(std::string text, std::string fileName);
+
 struct BuildListEntry {
     std::string name;
     std::filesystem::path file;

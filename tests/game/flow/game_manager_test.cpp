@@ -53,12 +53,10 @@ struct FlowFixture : ::testing::Test {
         rt.setPrefs(store.get());
         rt.provide<AdsService>(ads.get());
         for (int i = 0; i < 21; ++i)
+            // The text is made when the scene opens, so a test can change what the scenes hold.
             rt.scenes().add({"Scene" + std::to_string(i), [this](Scene& s, std::vector<std::string>& errs) {
-                                 std::vector<LoadError> le;
-                                 bool ok = loadSceneText(s, sceneText(spawnPoints, extra, pauseMenu),
-                                                         "flow.json", le);
-                                 for (auto& e : le) errs.push_back(e.format());
-                                 return ok;
+                                 return sceneFromText(sceneText(spawnPoints, extra, pauseMenu),
+                                                      "flow.json")(s, errs);
                              }});
     }
     void open(int index) {

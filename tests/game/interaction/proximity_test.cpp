@@ -52,12 +52,7 @@ struct ProximityFixture : ::testing::Test {
     Runtime rt;
     void SetUp() override {
         rt.setPrefs(store.get());
-        rt.scenes().add({"P", [](Scene& s, std::vector<std::string>& errs) {
-                             std::vector<LoadError> le;
-                             bool ok = loadSceneText(s, kScene, "proximity.json", le);
-                             for (auto& e : le) errs.push_back(e.format());
-                             return ok;
-                         }});
+        rt.scenes().add({"P", sceneFromText(kScene, "proximity.json")});
         std::vector<std::string> errors;
         ASSERT_TRUE(rt.loadNow(0, &errors)) << (errors.empty() ? "" : errors[0]);
         frames(2);

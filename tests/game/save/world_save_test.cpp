@@ -51,12 +51,7 @@ struct WorldFixture : ::testing::Test {
             if (e.kind == PrefEvent::Set) traced.push_back(e.key);
         });
         for (const char* name : {"Shed and Area", "House1Floor"})
-            rt.scenes().add({name, [](Scene& s, std::vector<std::string>& errs) {
-                                 std::vector<LoadError> le;
-                                 bool ok = loadSceneText(s, kWorld, "world.json", le);
-                                 for (auto& e : le) errs.push_back(e.format());
-                                 return ok;
-                             }});
+            rt.scenes().add({name, sceneFromText(kWorld, "world.json")});
     }
     void TearDown() override { store->setObserver({}); }
     void open(int index = 1) {
@@ -238,12 +233,7 @@ struct AlbumFixture : ::testing::Test {
     Runtime rt;
     void SetUp() override {
         rt.setPrefs(store.get());
-        rt.scenes().add({"A", [](Scene& s, std::vector<std::string>& errs) {
-                             std::vector<LoadError> le;
-                             bool ok = loadSceneText(s, albumScene(), "album.json", le);
-                             for (auto& e : le) errs.push_back(e.format());
-                             return ok;
-                         }});
+        rt.scenes().add({"A", sceneFromText(albumScene(), "album.json")});
     }
     void open() {
         std::vector<std::string> errors;
