@@ -11,6 +11,7 @@
 #include "engine/platform/links.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
+#include "engine/scene/scene_format.h"
 #include "engine/ui/ui.h"
 
 #include <charconv>
@@ -102,6 +103,16 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         DataPaths p = dataPaths();
         p.scenes = *o.scenesDir;
         setDataPaths(p);
+    }
+    if (o.formatScenes || o.checkFormat) {
+        FormatResult r = formatSceneFolder(dataPaths().scenes, o.formatScenes);
+        for (auto& b : r.broken) err << "gorvo: " << b << '\n';
+        for (auto& c : r.changed)
+            (o.formatScenes ? out : err) << (o.formatScenes ? "formatted " : "not formatted: ") << c << '\n';
+        if (o.checkFormat && !r.changed.empty())
+            err << "gorvo: run ./gorvo --format-scenes to format " << r.changed.size()
+                << (r.changed.size() == 1 ? " file\n" : " files\n");
+        return r.broken.empty() && (o.formatScenes || r.changed.empty()) ? 0 : 1;
     }
     if (o.checkScenes) {
         std::vector<LoadError> errors;

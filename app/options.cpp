@@ -25,6 +25,8 @@ const char* usage() {
   --dump-physics        print the scene's colliders and navigation mesh once it has loaded
                         (alone: print them and exit)
   --check-scenes        check the build list, every scene and every template, then exit
+  --format-scenes       rewrite every scene and template file in the house style, then exit
+  --check-format        list the scene and template files not in the house style; exit 1 if any
   --screen WxH          the headless screen size in pixels, or the window's first size (default 1280x720)
   --screenshot FILE     write the last frame drawn to FILE as a PNG image (not with --headless)
   --fps-cap N           draw at most N frames a second (default: vsync, or 60 without it; 0: no cap)
@@ -61,6 +63,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.dumpPhysics = true;
         else if (a == "--check-scenes")
             o.checkScenes = true;
+        else if (a == "--format-scenes")
+            o.formatScenes = true;
+        else if (a == "--check-format")
+            o.checkFormat = true;
         else if (a == "--help" || a == "-h")
             o.help = true;
         else if (a == "--frames") {

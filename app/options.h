@@ -23,6 +23,8 @@ struct Options {
     bool dumpScene = false;
     bool dumpPhysics = false;
     bool checkScenes = false;
+    bool formatScenes = false; // --format-scenes: rewrite the scene files in the house style
+    bool checkFormat = false;  // --check-format: list the scene files that are not in it
     int screenWidth = 1280, screenHeight = 720;
     std::optional<bool> ads;                         // --ads on|off
     std::optional<double> adLength;                  // --ad-length S

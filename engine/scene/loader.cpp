@@ -1,4 +1,5 @@
 #include "engine/scene/loader.h"
+#include "engine/scene/scene_checks.h"
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -742,6 +743,8 @@ int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {
         });
         for (auto& m : s.modules()) m->afterLoad();
         setLogSink(std::move(old));
+        SceneCheckReport report(s, e.file.string(), list, false, errors);
+        runSceneChecks(report);
     }
     std::error_code ec;
     fs::path dir = p.scenes / "templates";
@@ -754,10 +757,14 @@ int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {
         Scene s(rt, -1, "template check");
         std::string text = "{\"objects\": [{\"template\": " + Json(f.stem().string()).dump() + "}]}";
         std::vector<LoadError> errs;
-        loadSceneText(s, text, "(check of " + f.filename().string() + ")", errs);
+        bool built = loadSceneText(s, text, "(check of " + f.filename().string() + ")", errs);
         // Problems inside the template name its own file; the wrapper's name only says which
         // template was being checked.
         for (auto& e : errs) errors.push_back(e);
+        if (built) {
+            SceneCheckReport report(s, "templates/" + f.filename().string(), list, true, errors);
+            runSceneChecks(report);
+        }
     }
     setDataPaths(saved);
     return static_cast<int>(errors.size() - before);

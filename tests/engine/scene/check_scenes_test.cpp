@@ -1,5 +1,6 @@
 // --check-scenes over a folder with seeded faults: every one is reported, with where it is.
 #include "engine/scene/loader.h"
+#include "engine/scene/scene_checks.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,6 +10,15 @@ namespace gorvo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A game-side check as the subsystems register theirs: it sees built scenes and templates.
+GORVO_SCENE_CHECK(seededCheck) {
+    report.scene().forEach([&](GameObject& o) {
+        if (o.name() == "SeededCheckTarget")
+            report.warn(&o, "Doors", "HideTrigger", report.isTemplate() ? "seen in a template" : "seen in a scene");
+        return true;
+    });
+}
 
 struct Seeded {
     const char* file; // under the scenes folder
@@ -24,6 +34,7 @@ TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
         {"build.json",
          R"({"scenes": [{"name": "Good", "file": "good.json"}, {"name": "Typo", "file": "typo.json"},
                         {"name": "Fog", "file": "fog.json"}, {"name": "Gone", "file": "gone.json"},
+                        {"name": "Checked", "file": "checked.json"},
                         {"name": "Good", "file": "good.json"}]})",
          "the scene name \"Good\" is used twice"},
         {"good.json", R"({"objects": [{"name": "A"}]})", nullptr},
@@ -33,6 +44,9 @@ TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
         {"fog.json", R"({"settings": {"fog": {"mode": "thick"}}, "objects": []})", "settings.fog.mode"},
         {"templates/Broken.json", R"({"object": {"name": "B", "children": [{"template": "Broken"}]}})",
          "includes itself"},
+        {"checked.json", R"({"objects": [{"name": "Room", "children": [{"name": "SeededCheckTarget"}]}]})",
+         "checked.json: Room/SeededCheckTarget: Doors.HideTrigger: seen in a scene"},
+        {"templates/Checked.json", R"({"object": {"name": "SeededCheckTarget"}})", "seen in a template"},
         {"templates/Bad.json", R"({"object": {"name": "B", "components": [{"type": "Nope"}]}})",
          "templates/Bad.json:1:"},
     };
