@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/config.h"
+#include "engine/platform/device_language.h"
 #include "engine/platform/links.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
@@ -177,10 +178,12 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     AdsService ads(config.ads, &rt.trace());
     WebLinks links(&rt.trace(), !o.headless);
     Screen screen{o.screenWidth, o.screenHeight};
+    DeviceLanguage language = o.lang ? DeviceLanguage(*o.lang) : DeviceLanguage::fromSystem();
     rt.provide<GameConfig>(&config);
     rt.provide<AdsService>(&ads);
     rt.provide<WebLinks>(&links);
     rt.provide<Screen>(&screen);
+    rt.provide<DeviceLanguage>(&language);
     // The store outlives the runtime; it must not report to it once the runtime is gone.
     struct Unhook {
         PrefsStore& p;

@@ -30,6 +30,8 @@ const char* usage() {
   --screen WxH          the headless screen size in pixels, or the window's first size (default 1280x720)
   --screenshot FILE     write the last frame drawn to FILE as a PNG image (not with --headless)
   --fps-cap N           draw at most N frames a second (default: vsync, or 60 without it; 0: no cap)
+  --lang en|es|ru       the device language, in place of the system's (a first run, or one after the
+                        store was cleared, starts in it; a language chosen in the settings stays)
   --ads on|off          show the simulated video adverts or not (default: the configuration)
   --ad-length S         how long an advert shows, in seconds
   --ad-ready-after S    how long until an advert is ready, at the start and after each one
@@ -126,6 +128,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!parseWhole(v, n) || n < 0 || n > 1000)
                 return bad(v, "expected frames a second from 0 (no cap) to 1000");
             o.fpsCap = static_cast<int>(n);
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            if (v != "en" && v != "es" && v != "ru") return bad(v, "expected en, es or ru");
+            o.lang = v;
         } else if (a == "--ads") {
             if (!value(v)) return false;
             if (v != "on" && v != "off") return bad(v, "expected on or off");
