@@ -1,5 +1,6 @@
-// CPU time of drawing a frame at 1280x720: the menu, the largest shipped placeholder scene and a
-// made-up house of 575 meshes and 9 lights. Only the CPU side is timed (building the frame and
+// CPU time of drawing a frame at 1280x720: the menu, the largest shipped scene seen from its
+// busiest spot, and a made-up house of 575 meshes, 9 lights and the moon; the scenes with shadows
+// off, low (the default) and high. Only the CPU side is timed (building the frame and
 // handing it to OpenGL): the GPU's work is waited for outside the timed part, and the CPU column
 // is this thread's time alone.
 //
@@ -20,6 +21,7 @@
 #include "engine/ui/ui.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -60,12 +62,17 @@ struct Game {
     }
 };
 
-void drawFrames(benchmark::State& state, Game& g) {
+const char* qualityName(ShadowQuality q) {
+    return q == ShadowQuality::Off ? "shadows off" : q == ShadowQuality::Low ? "shadows low" : "shadows high";
+}
+
+void drawFrames(benchmark::State& state, Game& g, ShadowQuality shadows = ShadowQuality::Low) {
     Gl& o = gl();
     if (!o.renderer) {
         state.SkipWithError(("no OpenGL 3.3: " + o.error).c_str());
         return;
     }
+    o.renderer->setLook({shadows, 1});
     std::vector<UIDrawItem> items;
     for (auto _ : state) {
         o.renderer->beginFrame(1280, 720);
@@ -83,6 +90,51 @@ void drawFrames(benchmark::State& state, Game& g) {
     state.counters["ui"] = s.uiItems;
     state.counters["glyphs"] = s.glyphs;
     state.counters["lights"] = s.pointLights + s.spotLights;
+    state.counters["casters"] = s.shadowCasters;
+}
+
+// Puts the main camera where it sees the most: eye height over a grid across the scene's meshes,
+// eight headings at each point, counted by the renderer itself. Returns where, for the label.
+std::string busiestSpot(Game& g) {
+    Gl& o = gl();
+    Camera* cam = mainCamera(*g.rt.scene());
+    if (!o.renderer || !cam) return "no camera";
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const MeshRenderer* m : meshRenderersOf(*g.rt.scene())) {
+        Vec3 p = m->transform().position();
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    Transform& t = cam->transform();
+    float groundY = lo.y;
+    Vec3 best = t.position(), bestAngles = t.eulerAngles();
+    int most = -1;
+    const int steps = 12;
+    for (int ix = 0; ix <= steps; ++ix)
+        for (int iz = 0; iz <= steps; ++iz)
+            for (int h = 0; h < 8; ++h) {
+                Vec3 at(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / steps, groundY + 1.6f,
+                        lo.z + (hi.z - lo.z) * static_cast<float>(iz) / steps);
+                Vec3 angles(10, static_cast<float>(h) * 45, 0);
+                t.setPosition(at);
+                t.setRotation(eulerToQuat(angles));
+                o.renderer->beginFrame(1280, 720);
+                o.renderer->drawScene(*g.rt.scene());
+                o.renderer->endFrame();
+                int seen = o.renderer->stats().meshesDrawn + 20 * (o.renderer->stats().pointLights +
+                                                                    o.renderer->stats().spotLights);
+                if (seen > most) {
+                    most = seen;
+                    best = at;
+                    bestAngles = angles;
+                }
+            }
+    o.renderer->finish();
+    t.setPosition(best);
+    t.setRotation(eulerToQuat(bestAngles));
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "at %.0f,%.0f,%.0f heading %.0f", best.x, best.y, best.z, bestAngles.y);
+    return buf;
 }
 
 bool loadShipped(Game& g, int index) {
@@ -124,11 +176,13 @@ void BM_DrawLargestShippedScene(benchmark::State& state) {
     }
     Game g;
     if (best < 0 || !loadShipped(g, best)) return state.SkipWithError("no playable scene loads");
+    auto shadows = static_cast<ShadowQuality>(state.range(0));
+    std::string spot = busiestSpot(g);
     state.SetLabel(g.rt.scenes().currentName() + ", " + std::to_string(most.first) + " meshes, " +
-                   std::to_string(most.second) + " objects");
-    drawFrames(state, g);
+                   std::to_string(most.second) + " objects, " + spot + ", " + qualityName(shadows));
+    drawFrames(state, g, shadows);
 }
-BENCHMARK(BM_DrawLargestShippedScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawLargestShippedScene)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A house's worth of things: rooms of walls on four kinds of floor, furniture, props, lamps and
 // the torch, in fog.
@@ -188,10 +242,18 @@ void BM_DrawHouse(benchmark::State& state) {
     g.rt.scene()->setSettings(nlohmann::json::parse(
         R"({"fog": {"enabled": true, "mode": "exponentialSquared", "density": 0.05}, "ambient": [0.04, 0.04, 0.06]})"));
     g.rt.frame(1.0 / 60);
-    state.SetLabel(std::to_string(meshRenderersOf(*g.rt.scene()).size()) + " meshes");
-    drawFrames(state, g);
+    // The moon over the house.
+    GameObject& moon = g.rt.scene()->create("Moon");
+    moon.transform().setRotation(eulerToQuat({50, 30, 0}));
+    auto& light = moon.add<Light>();
+    light.lightType = LightType::Directional;
+    light.intensity = 0.3f;
+    g.rt.frame(1.0 / 60);
+    auto shadows = static_cast<ShadowQuality>(state.range(0));
+    state.SetLabel(std::to_string(meshRenderersOf(*g.rt.scene()).size()) + " meshes, " + qualityName(shadows));
+    drawFrames(state, g, shadows);
 }
-BENCHMARK(BM_DrawHouse)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawHouse)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Runs this program again under xvfb-run when there is no display.
 void findDisplay(char** argv) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <epoxy/gl.h>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
 
@@ -24,7 +25,9 @@ constexpr int kMaxSpotLights = 4;
 
 // ---------------------------------------------------------------- shaders
 
-const char* kMeshVertex = R"(#version 330 core
+// The shaders are written once for both APIs: each gets the desktop or the ES header before it
+// (see compile), and uses nothing that OpenGL ES 3.0 lacks.
+const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
@@ -51,7 +54,7 @@ void main() {
 }
 )";
 
-const char* kMeshFragment = R"(#version 330 core
+const char* kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -72,12 +75,43 @@ uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 uniform float uTile;
 uniform sampler2DArray uSurfaces;
+uniform int uSunShadow;          // 0 none, 1 one tap, 2 four taps
+uniform mat4 uSunShadowMatrix;   // world to the moon's map, 0..1
+uniform float uSunShadowTexel;   // metres a texel of the moon's map covers
+uniform sampler2DShadow uSunShadowMap;
+uniform int uSpotShadow;         // the spot light with a map, -1 none
+uniform int uSpotShadowTaps;
+uniform mat4 uSpotShadowMatrix;
+uniform float uSpotShadowTexel;  // a texel's size a metre from the light
+uniform sampler2DShadow uSpotShadowMap;
+uniform vec2 uShadowMapTexel;    // 1 / map size: moon, spot
+uniform float uInvBrightness;
 out vec4 fragColor;
 
 float falloff(float d, float range) {
     float x = d / range;
     float w = clamp(1.0 - x * x, 0.0, 1.0);
     return w * w / (1.0 + 8.0 * x * x);
+}
+
+// 1 where the light reaches the point, 0 in shadow; outside the map everything is lit.
+float shadowAt(sampler2DShadow map, mat4 m, vec3 world, int taps, float texel) {
+    vec4 p = m * vec4(world, 1.0);
+    if (p.w <= 0.0) return 1.0;
+    vec3 q = p.xyz / p.w;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    if (taps < 2) return texture(map, q);
+    float d = 0.75 * texel;
+    return 0.25 * (texture(map, q + vec3(-d, -d, 0.0)) + texture(map, q + vec3(d, -d, 0.0)) +
+                   texture(map, q + vec3(-d, d, 0.0)) + texture(map, q + vec3(d, d, 0.0)));
+}
+
+// Straight up to the knee, then easing towards white without reaching it.
+vec3 toneCurve(vec3 c) {
+    const float knee = 0.7;
+    vec3 over = max(c - knee, 0.0);
+    vec3 eased = knee + (1.0 - knee) * (1.0 - exp(-over / (1.0 - knee)));
+    return mix(c, eased, step(knee, c));
 }
 
 void main() {
@@ -90,9 +124,13 @@ void main() {
     }
     vec3 v = normalize(uCamera - vWorld);
     float shine = vParams.y;
-    vec3 diffuse = uAmbient;
+    // The night sky lights what faces up a little more than what faces down, so floors read.
+    vec3 diffuse = uAmbient * (1.0 + 0.25 * n.y);
     vec3 specular = vec3(0.0);
     float sun = max(dot(n, -uSunDirection), 0.0);
+    if (uSunShadow > 0 && sun > 0.0)
+        sun *= shadowAt(uSunShadowMap, uSunShadowMatrix, vWorld + n * (1.5 * uSunShadowTexel), uSunShadow,
+                        uShadowMapTexel.x);
     diffuse += uSunColor * sun;
     for (int i = 0; i < uPointCount; ++i) {
         vec3 d = uPointPosRange[i].xyz - vWorld;
@@ -107,13 +145,21 @@ void main() {
         vec3 d = uSpotPosRange[i].xyz - vWorld;
         float dist = length(d);
         vec3 l = d / max(dist, 1e-4);
-        float cone = smoothstep(uSpotDirCos[i].w, uSpotColorInner[i].w, dot(-l, uSpotDirCos[i].xyz));
+        float c = dot(-l, uSpotDirCos[i].xyz);
+        // The beam, and a faint spill around it that a real torch's reflector throws.
+        float outer = uSpotDirCos[i].w;
+        float spill = outer - (1.0 - outer) * 1.25;
+        float cone = smoothstep(outer, uSpotColorInner[i].w, c) * 0.9 + 0.1 * smoothstep(spill, outer, c);
         float att = falloff(dist, uSpotPosRange[i].w) * cone;
         float lambert = max(dot(n, l), 0.0);
+        if (i == uSpotShadow && lambert > 0.0 && att > 0.0)
+            att *= shadowAt(uSpotShadowMap, uSpotShadowMatrix, vWorld + n * (1.5 * uSpotShadowTexel * dist),
+                            uSpotShadowTaps, uShadowMapTexel.y);
         diffuse += uSpotColorInner[i].rgb * lambert * att;
         specular += uSpotColorInner[i].rgb * pow(max(dot(n, normalize(l + v)), 0.0), 32.0) * att * step(0.0, lambert);
     }
-    vec3 color = albedo * diffuse + specular * shine;
+    vec3 color = toneCurve(albedo * diffuse + specular * shine);
+    // Fog is the sky's colour, laid over the finished picture so that far things meet the sky.
     if (uFogMode != 0) {
         float dist = length(uCamera - vWorld);
         float f;
@@ -125,11 +171,31 @@ void main() {
             f = exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
         color = mix(uFogColor, color, f);
     }
-    fragColor = vec4(color, vColor.a);
+    fragColor = vec4(pow(clamp(color, 0.0, 1.0), vec3(uInvBrightness)), vColor.a);
 }
 )";
 
-const char* kUiVertex = R"(#version 330 core
+// Depth only, from a light: the same instances as the main pass.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in float aCap;
+layout(location = 3) in mat4 iModel;
+layout(location = 8) in vec4 iShape;
+uniform mat4 uViewProj;
+void main() {
+    vec3 local = aPosition * iShape.xyz + vec3(0.0, aCap * iShape.w, 0.0);
+    gl_Position = uViewProj * (iModel * vec4(local, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
+}
+)";
+
+const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -146,7 +212,7 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 330 core
+const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 flat in float vKind;
@@ -164,9 +230,18 @@ void main() {
 }
 )";
 
-GLuint compile(GLenum kind, const char* source, std::string& error) {
+// The version line and, for OpenGL ES, the precisions that ES leaves to the shader.
+const char* shaderHeader(bool gles, GLenum kind) {
+    if (!gles) return "#version 330 core\n";
+    return kind == GL_VERTEX_SHADER ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                    : "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                                      "precision mediump sampler2DArray;\nprecision highp sampler2DShadow;\n";
+}
+
+GLuint compile(GLenum kind, const char* source, bool gles, std::string& error) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &source, nullptr);
+    const char* parts[] = {shaderHeader(gles, kind), source};
+    glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -180,10 +255,10 @@ GLuint compile(GLenum kind, const char* source, std::string& error) {
     return s;
 }
 
-GLuint program(const char* vs, const char* fs, std::string& error) {
-    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+GLuint program(const char* vs, const char* fs, bool gles, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, gles, error);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, gles, error);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -284,8 +359,40 @@ struct Renderer::Impl {
             spotCount, spotPosRange, spotDirCos, spotColorInner, fogMode, fogParams, fogColor, tile, surfaces;
     };
 
-    GLuint meshProgram = 0, uiProgram = 0;
+    struct ShadowUniforms {
+        GLint sun, sunMatrix, sunTexel, sunMap, spot, spotTaps, spotMatrix, spotTexel, spotMap, mapTexel,
+            invBrightness;
+    };
+    struct ShadowMap {
+        GLuint texture = 0, fbo = 0;
+        int size = 0;
+    };
+    // The spot and point lights a camera takes, nearest reach first, and the moon.
+    struct Near {
+        const Light* light;
+        float score;
+    };
+    struct PickedLights {
+        const Light* sun = nullptr;
+        std::vector<Near> points, spots;
+    };
+
+    bool gles = false;
+    LookSettings look;
+    GLuint meshProgram = 0, uiProgram = 0, shadowProgram = 0;
     MeshUniforms mu{};
+    ShadowUniforms su{};
+    GLint shadowViewProj = -1;
+    ShadowMap sunMap, spotMap;
+    // This frame's shadows, made for the main camera and used by every camera.
+    bool sunShadow = false;
+    Mat4 sunShadowMatrix{1};
+    float sunShadowTexel = 0;
+    const Light* shadowSpot = nullptr;
+    Mat4 spotShadowMatrix{1};
+    float spotShadowTexel = 0;
+    PickedLights picked;
+    std::vector<const Item*> casters;
     GLint uiScreen = -1, uiImage = -1, uiAtlas = -1, uiAtlasSize = -1;
     std::array<Mesh, kMeshPrimitives> meshes{};
     GLuint instanceVbo = 0;
@@ -309,7 +416,7 @@ struct Renderer::Impl {
 
     std::vector<Item> items;
     std::vector<const Item*> visibleItems;
-    std::vector<Instance> upload;
+    std::vector<Instance> upload_;
     std::vector<UiVertex> ui;
     GLuint uiBatchImage = 0;
     std::vector<PlacedGlyph> glyphs;
@@ -320,7 +427,14 @@ struct Renderer::Impl {
     void makeMeshes();
     void makeSurfaces();
     void ensureTarget();
+    GLuint target() const { return keepLastFrame ? fbo : 0; }
+    void resizeShadowMap(ShadowMap& map, int size);
+    void makeShadows(const Scene& scene, const Camera& main);
+    void drawShadowMap(ShadowMap& map, const Mat4& lightViewProj);
+    void upload(const std::vector<const Item*>& list);
+    void drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end);
     void drawCamera(const Scene& scene, const Camera& camera, RenderSettings* settings);
+    void pickLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes, PickedLights& out);
     void setLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes);
     void quad(const Rect& r, Color c, float kind, Vec2 uv0, Vec2 uv1);
     void flushUi();
@@ -343,20 +457,35 @@ Renderer::Impl::~Impl() {
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &fboColor);
     glDeleteRenderbuffers(1, &fboDepth);
+    for (ShadowMap* map : {&sunMap, &spotMap}) {
+        glDeleteFramebuffers(1, &map->fbo);
+        glDeleteTextures(1, &map->texture);
+    }
     glDeleteProgram(meshProgram);
     glDeleteProgram(uiProgram);
+    glDeleteProgram(shadowProgram);
 }
 
 bool Renderer::Impl::init(std::string& error) {
-    meshProgram = program(kMeshVertex, kMeshFragment, error);
+    gles = !epoxy_is_desktop_gl();
+    meshProgram = program(kMeshVertex, kMeshFragment, gles, error);
     if (!meshProgram) return false;
-    uiProgram = program(kUiVertex, kUiFragment, error);
+    uiProgram = program(kUiVertex, kUiFragment, gles, error);
     if (!uiProgram) return false;
+    shadowProgram = program(kShadowVertex, kShadowFragment, gles, error);
+    if (!shadowProgram) return false;
+    shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
     auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
     mu = {u("uViewProj"),   u("uCamera"),         u("uAmbient"),    u("uSunDirection"), u("uSunColor"),
           u("uPointCount"), u("uPointPosRange"),  u("uPointColor"), u("uSpotCount"),    u("uSpotPosRange"),
           u("uSpotDirCos"), u("uSpotColorInner"), u("uFogMode"),    u("uFogParams"),    u("uFogColor"),
           u("uTile"),       u("uSurfaces")};
+    su = {u("uSunShadow"),       u("uSunShadowMatrix"),  u("uSunShadowTexel"), u("uSunShadowMap"),
+          u("uSpotShadow"),      u("uSpotShadowTaps"),   u("uSpotShadowMatrix"), u("uSpotShadowTexel"),
+          u("uSpotShadowMap"),   u("uShadowMapTexel"),   u("uInvBrightness")};
+    // Small until shadows are drawn: the samplers always have a depth texture to read.
+    resizeShadowMap(sunMap, 1);
+    resizeShadowMap(spotMap, 1);
     uiScreen = glGetUniformLocation(uiProgram, "uScreen");
     uiImage = glGetUniformLocation(uiProgram, "uImage");
     uiAtlas = glGetUniformLocation(uiProgram, "uAtlas");
@@ -496,17 +625,15 @@ void Renderer::Impl::ensureTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 
-void Renderer::Impl::setLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes) {
-    const Light* sun = nullptr;
-    struct Near {
-        const Light* light;
-        float score;
-    };
-    std::vector<Near> points, spots;
+void Renderer::Impl::pickLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes,
+                                PickedLights& out) {
+    out.sun = nullptr;
+    out.points.clear();
+    out.spots.clear();
     for (const Light* l : lightsOf(scene)) {
         if (l->intensity <= 0) continue;
         if (l->lightType == LightType::Directional) {
-            if (!sun || l->intensity > sun->intensity) sun = l;
+            if (!out.sun || l->intensity > out.sun->intensity) out.sun = l;
             continue;
         }
         if (l->range <= 0) continue;
@@ -514,13 +641,20 @@ void Renderer::Impl::setLights(const Scene& scene, Vec3 eye, const std::array<Pl
         if (!visible(planes, p, l->range)) continue;
         // The lights whose reach comes closest to the eye matter most.
         Near n{l, glm::distance(p, eye) - l->range};
-        (l->lightType == LightType::Spot ? spots : points).push_back(n);
+        (l->lightType == LightType::Spot ? out.spots : out.points).push_back(n);
     }
     auto byScore = [](const Near& a, const Near& b) { return a.score < b.score; };
-    std::sort(points.begin(), points.end(), byScore);
-    std::sort(spots.begin(), spots.end(), byScore);
-    points.resize(std::min<std::size_t>(points.size(), kMaxPointLights));
-    spots.resize(std::min<std::size_t>(spots.size(), kMaxSpotLights));
+    std::sort(out.points.begin(), out.points.end(), byScore);
+    std::sort(out.spots.begin(), out.spots.end(), byScore);
+    out.points.resize(std::min<std::size_t>(out.points.size(), kMaxPointLights));
+    out.spots.resize(std::min<std::size_t>(out.spots.size(), kMaxSpotLights));
+}
+
+void Renderer::Impl::setLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes) {
+    pickLights(scene, eye, planes, picked);
+    const Light* sun = picked.sun;
+    auto& points = picked.points;
+    auto& spots = picked.spots;
 
     Vec3 sunDir(0, -1, 0), sunColor(0);
     if (sun) {
@@ -542,8 +676,10 @@ void Renderer::Impl::setLights(const Scene& scene, Vec3 eye, const std::array<Pl
     glUniform3fv(mu.pointColor, kMaxPointLights, glm::value_ptr(pointColor[0]));
 
     std::array<Vec4, kMaxSpotLights> spotPos{}, spotDir{}, spotColor{};
+    int shadowed = -1;
     for (std::size_t i = 0; i < spots.size(); ++i) {
         const Light* l = spots[i].light;
+        if (l == shadowSpot) shadowed = static_cast<int>(i);
         float half = radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
         spotPos[i] = Vec4(l->transform().position(), l->range);
         spotDir[i] = Vec4(glm::normalize(l->direction()), std::cos(half));
@@ -556,6 +692,180 @@ void Renderer::Impl::setLights(const Scene& scene, Vec3 eye, const std::array<Pl
     glUniform4fv(mu.spotColorInner, kMaxSpotLights, glm::value_ptr(spotColor[0]));
     stats.pointLights = std::max(stats.pointLights, static_cast<int>(points.size()));
     stats.spotLights = std::max(stats.spotLights, static_cast<int>(spots.size()));
+
+    int taps = look.shadows == ShadowQuality::High ? 2 : 1;
+    glUniform1i(su.sun, sunShadow && sun ? taps : 0);
+    glUniformMatrix4fv(su.sunMatrix, 1, GL_FALSE, glm::value_ptr(sunShadowMatrix));
+    glUniform1f(su.sunTexel, sunShadowTexel);
+    glUniform1i(su.spot, shadowed);
+    glUniform1i(su.spotTaps, taps);
+    glUniformMatrix4fv(su.spotMatrix, 1, GL_FALSE, glm::value_ptr(spotShadowMatrix));
+    glUniform1f(su.spotTexel, spotShadowTexel);
+    glUniform2f(su.mapTexel, 1.0f / static_cast<float>(std::max(sunMap.size, 1)),
+                1.0f / static_cast<float>(std::max(spotMap.size, 1)));
+    glUniform1i(su.sunMap, 2);
+    glUniform1i(su.spotMap, 3);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, sunMap.texture);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, spotMap.texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// ---------------------------------------------------------------- shadows
+
+void Renderer::Impl::resizeShadowMap(ShadowMap& map, int size) {
+    if (map.size == size && map.texture) return;
+    if (!map.texture) {
+        glGenTextures(1, &map.texture);
+        glGenFramebuffers(1, &map.fbo);
+    }
+    glBindTexture(GL_TEXTURE_2D, map.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    // Compared in the sampler, filtered: each tap is already the mean of four comparisons.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
+    map.size = size;
+}
+
+void Renderer::Impl::drawShadowMap(ShadowMap& map, const Mat4& lightViewProj) {
+    auto planes = frustum(lightViewProj);
+    casters.clear();
+    for (const Item& it : items)
+        // See-through things (glass, the footprints) let the light by.
+        if (!it.transparent && visible(planes, it.centre, it.radius)) casters.push_back(&it);
+    std::stable_sort(casters.begin(), casters.end(),
+                     [](const Item* a, const Item* b) { return a->primitive < b->primitive; });
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+    glViewport(0, 0, map.size, map.size);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    ++stats.shadowMaps;
+    if (!casters.empty()) {
+        glUseProgram(shadowProgram);
+        glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        // Both faces: planes and quads are one-sided, and thin boards must still cast.
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        upload(casters);
+        drawRuns(casters, 0, casters.size());
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindVertexArray(0);
+        stats.shadowCasters += static_cast<int>(casters.size());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target());
+}
+
+void Renderer::Impl::makeShadows(const Scene& scene, const Camera& main) {
+    sunShadow = false;
+    shadowSpot = nullptr;
+    if (look.shadows == ShadowQuality::Off) return;
+    bool high = look.shadows == ShadowQuality::High;
+    // From 0..1 texture space to the map's -1..1.
+    const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
+
+    Rect r = main.pixelRect(Vec2(static_cast<float>(width), static_cast<float>(height)));
+    Mat4 viewProj = main.projectionMatrix(std::max(r.width, 1.0f) / std::max(r.height, 1.0f)) * main.viewMatrix();
+    Vec3 eye = main.transform().position();
+    pickLights(scene, eye, frustum(viewProj), picked);
+
+    if (const Light* sun = picked.sun) {
+        // The moon's map covers a square around the player, most of it ahead, and moves in whole
+        // texels so that the shadows' edges do not crawl as the player walks.
+        int size = high ? 2048 : 1024;
+        float reach = high ? 30.0f : 20.0f, depth = 80;
+        resizeShadowMap(sunMap, size);
+        Vec3 d = glm::normalize(sun->direction());
+        Vec3 ahead = main.transform().forward();
+        ahead.y = 0;
+        ahead = glm::length(ahead) > 0.01f ? glm::normalize(ahead) * (reach * 0.4f) : Vec3(0);
+        Vec3 centre = eye + ahead;
+        Vec3 up = std::abs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 view = glm::lookAt(centre - d * depth, centre, up);
+        Mat4 proj = glm::ortho(-reach, reach, -reach, reach, 0.1f, 2 * depth);
+        Vec4 origin = proj * view * Vec4(0, 0, 0, 1);
+        Vec2 texels = Vec2(origin) * (static_cast<float>(size) * 0.5f);
+        Vec2 snap = (glm::round(texels) - texels) * (2.0f / static_cast<float>(size));
+        proj[3][0] += snap.x;
+        proj[3][1] += snap.y;
+        Mat4 lightViewProj = proj * view;
+        drawShadowMap(sunMap, lightViewProj);
+        sunShadowMatrix = toTexture * lightViewProj;
+        sunShadowTexel = 2 * reach / static_cast<float>(size);
+        sunShadow = true;
+    }
+    if (!picked.spots.empty()) {
+        const Light* l = picked.spots.front().light;
+        int size = high ? 1024 : 512;
+        resizeShadowMap(spotMap, size);
+        Vec3 pos = l->transform().position();
+        Vec3 dir = glm::normalize(l->direction());
+        // The beam and its spill (see the mesh shader's cone).
+        float outer = std::cos(radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
+        float spill = outer - (1 - outer) * 1.25f;
+        float fov = 2 * std::min(std::acos(std::clamp(spill, -1.0f, 1.0f)), radians(80.0f));
+        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+        Mat4 lightViewProj = glm::perspective(fov, 1.0f, 0.05f, std::max(l->range, 0.1f)) *
+                             glm::lookAt(pos, pos + dir, up);
+        drawShadowMap(spotMap, lightViewProj);
+        spotShadowMatrix = toTexture * lightViewProj;
+        spotShadowTexel = 2 * std::tan(fov / 2) / static_cast<float>(size);
+        shadowSpot = l;
+    }
+}
+
+// ---------------------------------------------------------------- drawing meshes
+
+void Renderer::Impl::upload(const std::vector<const Item*>& list) {
+    upload_.clear();
+    for (const Item* i : list) upload_.push_back(i->instance);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
+                 GL_STREAM_DRAW);
+}
+
+// Draws list[begin, end), uploaded last, one instanced draw for each run of one primitive.
+void Renderer::Impl::drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end) {
+    auto drawRun = [&](std::size_t b, std::size_t e) {
+        const Mesh& m = meshes[static_cast<std::size_t>(list[b]->primitive)];
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        auto base = static_cast<std::uintptr_t>(b * sizeof(Instance));
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(
+                3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, shape)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(base + offsetof(Instance, params)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(e - b));
+        ++stats.drawCalls;
+    };
+    for (std::size_t b = begin; b < end;) {
+        std::size_t e = b + 1;
+        while (e < end && list[e]->primitive == list[b]->primitive) ++e;
+        drawRun(b, e);
+        b = e;
+    }
 }
 
 void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, RenderSettings* settings) {
@@ -570,12 +880,15 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
 
     FogSettings fog = settings ? settings->fog() : FogSettings{};
     Color ambient = settings ? settings->ambientLight() : Color{0.2f, 0.2f, 0.2f, 1};
+    float invBrightness = 1.0f / std::clamp(look.brightness, 0.25f, 4.0f);
     switch (camera.clearFlags) {
     case Camera::ClearFlags::Skybox:
     case Camera::ClearFlags::SolidColor: {
         Color c = camera.clearFlags == Camera::ClearFlags::Skybox && fog.enabled ? fog.color
                                                                                  : camera.backgroundColor;
-        glClearColor(c.r, c.g, c.b, 1);
+        // The sky takes the player's brightness as the meshes do.
+        auto lift = [&](float v) { return std::pow(std::clamp(v, 0.0f, 1.0f), invBrightness); };
+        glClearColor(lift(c.r), lift(c.g), lift(c.b), 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         break;
     }
@@ -611,9 +924,6 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     stats.meshesDrawn += static_cast<int>(visibleItems.size());
     if (visibleItems.empty()) return;
 
-    upload.clear();
-    for (const Item* i : visibleItems) upload.push_back(i->instance);
-
     glUseProgram(meshProgram);
     glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3fv(mu.camera, 1, glm::value_ptr(eye));
@@ -627,13 +937,11 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     glUniform3f(mu.fogColor, fog.color.r, fog.color.g, fog.color.b);
     glUniform1f(mu.tile, kSurfaceTileMetres);
     glUniform1i(mu.surfaces, 0);
+    glUniform1f(su.invBrightness, invBrightness);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTexture);
     setLights(scene, eye, planes);
-
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload.size() * sizeof(Instance)), upload.data(),
-                 GL_STREAM_DRAW);
+    upload(visibleItems);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -645,41 +953,12 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    auto drawRun = [&](std::size_t begin, std::size_t end) {
-        const Mesh& m = meshes[static_cast<std::size_t>(visibleItems[begin]->primitive)];
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        auto base = static_cast<std::uintptr_t>(begin * sizeof(Instance));
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(
-                3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, shape)));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(end - begin));
-        ++stats.drawCalls;
-    };
-    for (std::size_t b = 0; b < solid;) {
-        std::size_t e = b + 1;
-        while (e < solid && visibleItems[e]->primitive == visibleItems[b]->primitive) ++e;
-        drawRun(b, e);
-        b = e;
-    }
+    drawRuns(visibleItems, 0, solid);
     if (solid < visibleItems.size()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (std::size_t b = solid; b < visibleItems.size();) {
-            std::size_t e = b + 1;
-            while (e < visibleItems.size() && visibleItems[e]->primitive == visibleItems[b]->primitive) ++e;
-            drawRun(b, e);
-            b = e;
-        }
+        drawRuns(visibleItems, solid, visibleItems.size());
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -778,14 +1057,26 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error) {
     int version = epoxy_gl_version();
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (version < 33 || !v) {
-        error = std::string("the game needs OpenGL 3.3 (core profile); this context has ") +
+    if (version < (epoxy_is_desktop_gl() ? 33 : 30) || !v) {
+        error = std::string("the game needs OpenGL 3.3 (core profile) or OpenGL ES 3.0; this context has ") +
                 (v ? v : "no version") + " on " + (r ? r : "an unknown renderer");
         return nullptr;
     }
     std::unique_ptr<Renderer> out(new Renderer);
     if (!out->impl_->init(error)) return nullptr;
     return out;
+}
+
+void Renderer::setLook(const LookSettings& look) {
+    impl_->look = look;
+}
+
+const LookSettings& Renderer::look() const {
+    return impl_->look;
+}
+
+bool Renderer::isGles() const {
+    return impl_->gles;
 }
 
 void Renderer::setKeepLastFrame(bool keep) {
@@ -840,6 +1131,7 @@ void Renderer::drawScene(const Scene& scene) {
         m.items.push_back(it);
     }
     RenderSettings* settings = scene.module<RenderSettings>();
+    m.makeShadows(scene, *cameras.front());
     for (const Camera* c : cameras) m.drawCamera(scene, *c, settings);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, m.width, m.height);

@@ -93,6 +93,20 @@ std::vector<Camera*> camerasInDrawOrder(const Scene& scene);
 // Mesh renderers that draw now (enabled, on active objects), in the order they were enabled.
 const std::vector<MeshRenderer*>& meshRenderersOf(const Scene& scene);
 
+// Shadows from the moon (the one directional light) and from the spot light that matters most
+// to the main camera (the torch): none, or shadow maps of two sizes. Low is the default and keeps
+// within a phone's frame budget.
+enum class ShadowQuality { Off, Low, High };
+
+// How the picture is finished: shadows, and the player's brightness. Lit colours go through a
+// tone curve (straight up to 0.7, then easing towards white, so a torch close to a wall keeps its
+// colour instead of burning out), fog is laid over that in the sky's colour, and brightness
+// raises the result to 1 / brightness (1 leaves it; 1.5 lifts the dark half of the picture).
+struct LookSettings {
+    ShadowQuality shadows = ShadowQuality::Low;
+    float brightness = 1; // 0.5..2
+};
+
 struct RenderStats {
     int cameras = 0;
     int meshesDrawn = 0; // instances after culling
@@ -101,6 +115,8 @@ struct RenderStats {
     int pointLights = 0, spotLights = 0;
     int uiItems = 0;
     int glyphs = 0;
+    int shadowMaps = 0;    // drawn this frame
+    int shadowCasters = 0; // instances drawn into them
 };
 
 struct RgbaImage {
@@ -108,16 +124,23 @@ struct RgbaImage {
     std::vector<std::uint8_t> pixels; // rows top first
 };
 
-// Draws with the OpenGL 3.3 core context current on this thread (GameWindow makes one). One
+// Draws with the OpenGL 3.3 core or OpenGL ES 3.0 context current on this thread (GameWindow
+// makes one); it uses only what both offer. One
 // frame is beginFrame, then drawScene, drawUI and the 2D calls in the order they should cover
 // each other, then endFrame.
 class Renderer {
 public:
-    // Nullptr with a message when the context is not 3.3 core or a shader does not build.
+    // Nullptr with a message when the context is neither 3.3 core nor ES 3.0, or a shader does
+    // not build.
     static std::unique_ptr<Renderer> create(std::string& error);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
+
+    void setLook(const LookSettings& look);
+    const LookSettings& look() const;
+    // Whether the context is OpenGL ES (3.0) rather than desktop OpenGL 3.3 core.
+    bool isGles() const;
 
     // Draw into an offscreen image shown by endFrame, so that readPixels can read the last frame
     // after it was presented (screenshots).

@@ -168,9 +168,72 @@ TEST_F(RendererGl, AFurtherCameraDrawsIntoItsViewportOverTheMainOne) {
     EXPECT_GT(item.b, 200) << "the item in the middle of the viewer";
     EXPECT_LT(item.r, 10);
     Pixel wall = at(kW / 2, kH / 2);
-    EXPECT_GT(wall.r, 250) << "the main camera's white wall elsewhere";
-    EXPECT_GT(wall.g, 250);
+    // White, eased by the tone curve (1 comes out at 0.89).
+    EXPECT_GT(wall.r, 220) << "the main camera's white wall elsewhere";
+    EXPECT_GT(wall.g, 220);
+    EXPECT_NEAR(wall.r, wall.b, 2);
     EXPECT_EQ(renderer->stats().cameras, 2);
+}
+
+// A pillar 1 m wide and 3 m tall on a floor, seen from 10 m straight above (+z is up on the
+// screen, 7.8 pixels a metre on the floor), lit by the moon or a spot light from -z, 45 and 60
+// degrees down: its shadow falls on the floor on the +z side.
+std::string pillarScene(const std::string& light) {
+    return R"({"settings": {"ambient": [0.02, 0.02, 0.02]}, "objects": [
+        {"name": "Eye", "tag": "MainCamera", "position": [0, 10, 0], "rotation": [90, 0, 0],
+         "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}]},
+        {"name": "Floor", "components": [{"type": "MeshRenderer", "surface": "Plain", "size": [30, 0.1, 30],
+            "offset": [0, -0.05, 0]}]},
+        {"name": "Pillar", "position": [0, 1.5, 0], "components": [{"type": "MeshRenderer", "size": [1, 3, 1]}]},
+        )" + light + "]}";
+}
+
+TEST_F(RendererGl, ShadowsFallBehindThingsFromTheMoonAndTheTorchUnlessSwitchedOff) {
+    const char* moon = R"({"name": "Moon", "rotation": [45, 0, 0], "components": [{"type": "Light",
+        "lightType": "Directional", "intensity": 1}]})";
+    const char* torch = R"({"name": "Torch", "position": [0, 6, -3.46], "rotation": [60, 0, 0],
+        "components": [{"type": "Light", "lightType": "Spot", "range": 25, "spotAngle": 70, "intensity": 3}]})";
+    struct Case {
+        const char* light;
+        ShadowQuality quality;
+    };
+    const Case cases[] = {{moon, ShadowQuality::Off},  {moon, ShadowQuality::Low},  {moon, ShadowQuality::High},
+                          {torch, ShadowQuality::Off}, {torch, ShadowQuality::Low}, {torch, ShadowQuality::High}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.light == moon ? "moon" : "torch") + " shadows " +
+                     std::to_string(static_cast<int>(c.quality)));
+        renderer->setLook({c.quality, 1});
+        load(pillarScene(c.light));
+        draw();
+        // 2 m beyond the pillar, and as far before it and beside the shadow.
+        float behind = brightness(at(kW / 2, kH / 2 + 16)), before = brightness(at(kW / 2, kH / 2 - 16)),
+              beside = brightness(at(kW / 2 + 20, kH / 2 + 16));
+        EXPECT_GT(before, 60) << "the floor in the light";
+        EXPECT_GT(beside, 40);
+        if (c.quality == ShadowQuality::Off) {
+            EXPECT_GT(behind, 40) << "no shadows: the floor behind is lit too";
+            EXPECT_EQ(renderer->stats().shadowMaps, 0);
+        } else {
+            EXPECT_LT(behind, 12) << "in the pillar's shadow";
+            EXPECT_EQ(renderer->stats().shadowMaps, 1);
+            EXPECT_GE(renderer->stats().shadowCasters, 2) << "the floor and the pillar";
+        }
+    }
+    renderer->setLook({});
+}
+
+TEST_F(RendererGl, BrightnessLiftsTheDarkAndTheSkyAlike) {
+    renderer->setLook({ShadowQuality::Low, 1});
+    load(wallScene("", R"({"ambient": [0.1, 0.1, 0.1], "fog": {"enabled": true, "mode": "linear",
+        "color": [0.1, 0.1, 0.1, 1], "start": 100, "end": 200}})"));
+    draw();
+    float plain = at(3, 3).r;
+    EXPECT_NEAR(plain, 26, 3);
+    renderer->setLook({ShadowQuality::Low, 2});
+    draw();
+    // 0.1 to the power 1/2.
+    EXPECT_NEAR(at(3, 3).r, 0.316f * 255, 4);
+    renderer->setLook({});
 }
 
 TEST_F(RendererGl, TheUiDrawsRectanglesAndTextOverTheScene) {

@@ -1,0 +1,113 @@
+// How the window draws a night scene: shadows from the moon and the torch, seen in screenshots
+// taken by the real binary under Xvfb.
+#include "engine/render/image_file.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace gorvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shell {
+    int status = -1;
+    std::string output;
+};
+
+Shell shell(const std::string& command) {
+    Shell r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
+    int s = pclose(p);
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return r;
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+const char* kXvfb = "env -u SDL_VIDEODRIVER LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 "
+                    "xvfb-run -a -s '-screen 0 1280x720x24' ";
+
+struct WindowLook : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        if (shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run is missing (Debian package xvfb)";
+        dir = fs::temp_directory_path() / ("gorvo-look-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "scenes");
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+    // A one-scene build list; the game draws a few frames of it and keeps the last.
+    RgbaImage shoot(const std::string& scene, const std::string& flags = "") {
+        write(dir / "scenes" / "build.json", R"({"scenes": [{"name": "Look", "file": "look.json"}]})");
+        write(dir / "scenes" / "look.json", scene);
+        fs::path png = dir / "shot.png";
+        fs::remove(png);
+        Shell run = shell(std::string(kXvfb) + quoted(GORVO_GAME_BINARY) + " --data-dir " + quoted(dir.string()) +
+                          " --scenes " + quoted((dir / "scenes").string()) + " --frames 4 --screenshot " +
+                          quoted(png.string()) + " " + flags);
+        RgbaImage shot;
+        std::string error;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(readImageFile(png, shot, error)) << error << "\n" << run.output;
+        return shot;
+    }
+    // Mean brightness 0..255 of a 9x9 patch around x from the left, y from the bottom.
+    static float patch(const RgbaImage& img, int x, int y) {
+        float sum = 0;
+        int n = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                int px = x + dx, py = img.height - 1 - (y + dy);
+                if (px < 0 || py < 0 || px >= img.width || py >= img.height) continue;
+                const std::uint8_t* p = &img.pixels[static_cast<std::size_t>((py * img.width + px) * 4)];
+                sum += (p[0] + p[1] + p[2]) / 3.0f;
+                ++n;
+            }
+        return n ? sum / static_cast<float>(n) : 0;
+    }
+};
+
+// A pillar 1 m wide and 3 m tall seen from 10 m straight above (+z up the screen, 62 pixels a
+// metre on the floor at 1280x720), the moon shining along +z, 45 degrees down.
+const char* kPillarUnderTheMoon = R"({"settings": {"ambient": [0.02, 0.02, 0.02]}, "objects": [
+    {"name": "Eye", "tag": "MainCamera", "position": [0, 10, 0], "rotation": [90, 0, 0],
+     "components": [{"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0, 0, 0, 1]}]},
+    {"name": "Floor", "components": [{"type": "MeshRenderer", "surface": "Plain", "size": [30, 0.1, 30],
+        "offset": [0, -0.05, 0]}]},
+    {"name": "Pillar", "position": [0, 1.5, 0], "components": [{"type": "MeshRenderer", "size": [1, 3, 1]}]},
+    {"name": "Moon", "rotation": [45, 0, 0], "components": [{"type": "Light", "lightType": "Directional"}]}]})";
+
+TEST_F(WindowLook, TheMoonCastsThePillarsShadowAlongItsLight) {
+    RgbaImage shot = shoot(kPillarUnderTheMoon);
+    ASSERT_EQ(shot.width, 1280);
+    const int cx = 640, cy = 360;
+    // The shadow runs 3 m from the pillar's foot along +z, 1 m wide.
+    for (float metres : {1.0f, 2.0f, 3.0f}) {
+        int y = cy + static_cast<int>(metres * 62);
+        EXPECT_LT(patch(shot, cx, y), 15) << metres << " m behind the pillar: in its shadow";
+        EXPECT_GT(patch(shot, cx + 80, y), 100) << "beside the shadow";
+    }
+    EXPECT_GT(patch(shot, cx, cy - 124), 100) << "2 m before the pillar, towards the moon";
+    EXPECT_GT(patch(shot, cx, cy + 4 * 62), 100) << "4 m behind: past the shadow's end";
+}
+
+} // namespace
+} // namespace gorvo
