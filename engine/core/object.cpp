@@ -191,6 +191,13 @@ void GameObject::refreshActive(bool parentActive) {
         if (c->alive() && c->transform_.parent_ == this) c->refreshActive(mine);
 }
 
+void GameObject::setTag(std::string tag) {
+    if (tag == tag_) return;
+    tag_ = std::move(tag);
+    Trace& trace = scene_->runtime().trace();
+    if (trace.enabled()) trace.emit("tag_changed", {{"object", path()}, {"tag", tag_}});
+}
+
 std::string GameObject::path() const {
     std::string p = name_;
     for (GameObject* o = transform_.parent_; o; o = o->transform_.parent_) p = o->name_ + "/" + p;

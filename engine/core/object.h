@@ -167,7 +167,10 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void setTag(std::string tag) { tag_ = std::move(tag); }
+    // A change of tag at run time; it is traced as "tag_changed" (object, tag) when the tag
+    // differs. Builders (the scene loader, copies) give an object its first tag with initTag.
+    void setTag(std::string tag);
+    void initTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(std::string_view tag) const { return tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }

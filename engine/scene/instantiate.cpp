@@ -12,7 +12,7 @@ GameObject& copyTree(Scene& scene, const GameObject& src, GameObject* parent,
                      std::unordered_map<const GameObject*, GameObject*>& map) {
     GameObject& dst = parent ? scene.create(src.name(), parent) : scene.createDetached(src.name());
     map[&src] = &dst;
-    dst.setTag(src.tag());
+    dst.initTag(src.tag());
     dst.setActive(src.activeSelf());
     dst.transform().setLocalPosition(src.transform().localPosition());
     dst.transform().setLocalRotation(src.transform().localRotation());

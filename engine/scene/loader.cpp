@@ -341,7 +341,7 @@ private:
         std::string s;
         if (str("name", s) && !s.empty()) o.setName(s);
         where_.object = &o;
-        if (str("tag", s)) o.setTag(s);
+        if (str("tag", s)) o.initTag(s);
         if (j.contains("active")) {
             where_.ptr = ptr / "active";
             bool a = true;

@@ -489,6 +489,25 @@ public:
         return *this;
     }
 
+    // A number that the class keeps inside another value (the alpha of a colour): read and
+    // written through the two functions, by scene files and animation curves alike.
+    ClassBuilder& number(const char* name, float (*get)(const T&), void (*set)(T&, float)) {
+        FieldInfo f;
+        f.name = name;
+        f.type.kind = FieldKind::Float;
+        f.read = [get, set](Component& c, const Json& v, LoadContext& ctx) {
+            double d = get(static_cast<const T&>(c));
+            if (detail::readFloat(v, ctx, d)) set(static_cast<T&>(c), static_cast<float>(d));
+        };
+        f.write = [get](const Component& c, const SaveContext&) {
+            return Json(static_cast<double>(get(static_cast<const T&>(c))));
+        };
+        f.setNumber = [set](Component& c, double v) { set(static_cast<T&>(c), static_cast<float>(v)); };
+        f.getNumber = [get](const Component& c) { return static_cast<double>(get(static_cast<const T&>(c))); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     template <class R>
     ClassBuilder& op(const char* name, R (T::*fn)()) {
         OperationInfo o;

@@ -157,6 +157,9 @@ template <class T>
 void graphicFields(ClassBuilder<T>& c) {
     c.field("color", static_cast<Color T::*>(&T::color));
     c.field("raycastTarget", static_cast<bool T::*>(&T::raycastTarget));
+    // The colour's alpha on its own, for clips that fade an image or a text in and out.
+    c.number(
+        "alpha", [](const T& g) { return g.color.a; }, [](T& g, float a) { g.color.a = a; });
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "engine/ui/ui.h"
 
 #include <functional>
+#include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace gorvo {
@@ -35,6 +37,10 @@ public:
     explicit UIModule(Scene& scene) : scene_(scene) {}
 
     void input(Input& in) override;
+    // With the run's trace open: "text_shown" for every label that came into view this frame
+    // or whose text changed while in view.
+    void lateFrame(double dt) override;
+    void endFrame() override;
 
     void addCanvas(Canvas* c);
     void removeCanvas(Canvas* c);
@@ -56,9 +62,17 @@ private:
     template <class Fn>
     void toBehaviours(GameObject* o, const char* what, Fn fn);
 
+    struct Shown {
+        Ref<Label> label;
+        std::string text;
+        std::uint64_t frame = 0; // the last frame it was seen in view
+    };
+
     Scene& scene_;
     std::vector<Canvas*> canvases_;
     std::map<int, Press> presses_;
+    std::map<const Label*, Shown> shown_; // labels in view at the last look
+    std::uint64_t looks_ = 0;
 };
 
 } // namespace gorvo

@@ -1,0 +1,89 @@
+#include "game/save/collectables.h"
+
+#include "engine/core/scene.h"
+#include "engine/scene/instantiate.h"
+#include "game/flow/names.h"
+#include "game/interaction/doors.h"
+#include "game/interaction/level_portal.h"
+#include "game/props/switches.h"
+#include "game/save/inventory.h"
+
+namespace gorvo {
+
+namespace {
+gorvo::Inventory& inventoryOf(const Ref<GameObject>& player) {
+    auto* inv = player->get<gorvo::Inventory>();
+    if (!inv) throwMissingReference(typeid(gorvo::Inventory), "Player");
+    return *inv;
+}
+} // namespace
+
+int* Collectables::itemFlag() {
+    gorvo::Inventory& inv = inventoryOf(Player);
+    const std::string& n = object().name();
+    if (n == names::kGarageKey) return &inv.GarageKey;
+    if (n == names::kCrowBar) return &inv.CrowBar;
+    if (n == names::kHairPin) return &inv.HairPin;
+    if (n == names::kCanister) return &inv.Canister;
+    return nullptr;
+}
+
+void Collectables::onStart() {
+    obtainActionButton();
+    // Items already held are not lying here any more. The garage key's objects are put right by
+    // the world condition instead.
+    const std::string& n = object().name();
+    if (n != names::kCrowBar && n != names::kHairPin && n != names::kCanister) return;
+    if (*itemFlag() == 1) object().setActive(false);
+}
+
+void Collectables::take() {
+    object().setActive(false);
+    if (PickUpSound)
+        pickUpSound = refTo(instantiate(PickUpSound, transform().position(), transform().rotation()));
+    if (int* flag = itemFlag()) {
+        *flag = 1;
+        if (Comment) Comment->setActive(true);
+    }
+    // Gone at the end of the frame; the steps below still run.
+    scene().destroy(object());
+}
+
+void Collectables::DoSmthng() {
+    if (!Active) return;
+    if (!notCollect) take();
+    if (Trigger) {
+        auto* action = object().get<TriggerAction>();
+        if (!action) throwMissingReference(typeid(TriggerAction), "Trigger");
+        action->ActivateObj1();
+    }
+    ActionButton->setActive(false);
+    // Doors first, then portals, each found on the listed object by its class name.
+    for (auto& d : Door)
+        if (d)
+            if (auto* door = dynamic_cast<Doors*>(findComponent(*d, names::kDoorsClass))) door->pickedKey = true;
+    for (auto& d : Door)
+        if (d)
+            if (auto* portal = dynamic_cast<LevelPortal*>(findComponent(*d, names::kLevelPortalClass)))
+                portal->pickedKey = true;
+}
+
+struct CollectablesFields {
+    static void describe(ClassBuilder<Collectables>& c) {
+        using C = Collectables;
+        c.base<Interactive>();
+        c.field("Player", &C::Player)
+            .field("Door", &C::Door)
+            .field("notCollect", &C::notCollect)
+            .field("PickUpSound", &C::PickUpSound)
+            .field("pickUpSound", &C::pickUpSound)
+            .field("Trigger", &C::Trigger)
+            .field("Comment", &C::Comment);
+    }
+};
+
+GORVO_REGISTER(Collectables) {
+    CollectablesFields::describe(c);
+}
+
+} // namespace gorvo
