@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_checks.h"
 #include "game/enemy/hide_trigger.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/names.h"
@@ -155,6 +156,23 @@ struct DoorsFields {
 
 GORVO_REGISTER(Doors) {
     DoorsFields::describe(c);
+}
+
+} // namespace gorvo
+
+namespace gorvo {
+
+GORVO_SCENE_CHECK(wardrobeDoors) {
+    report.scene().forEach([&](GameObject& o) {
+        for (Doors* d : o.getAll<Doors>()) {
+            if (d->HideTrigger && !d->HideTrigger->get<gorvo::HideTrigger>())
+                report.warn(&o, "Doors", "HideTrigger",
+                            d->HideTrigger->path() + " has no HideTrigger: shutting the wardrobe stops there");
+            if (!o.get<BoxCollider>())
+                report.warn(&o, "Doors", "", "the door has no box collider of its own to switch");
+        }
+        return true;
+    });
 }
 
 } // namespace gorvo

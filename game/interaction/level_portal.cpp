@@ -4,11 +4,15 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/instantiate.h"
+#include "engine/scene/loader.h"
+#include "engine/scene/scene_checks.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/names.h"
 #include "game/save/collectables_inventory.h"
 #include "game/save/inventory.h"
 #include "game/save/save_world_condition.h"
+
+#include <map>
 
 namespace gorvo {
 
@@ -153,6 +157,54 @@ struct LevelPortalFields {
 
 GORVO_REGISTER(LevelPortal) {
     LevelPortalFields::describe(c);
+}
+
+} // namespace gorvo
+
+namespace gorvo {
+
+namespace {
+// How many spawn points the scene in `file` offers (its GameManager's list), or -1 when it does
+// not build.
+int spawnPointsOf(Runtime& rt, const BuildListEntry& entry) {
+    Scene target(rt, -1, entry.name);
+    std::vector<LoadError> errors;
+    if (!loadSceneFile(target, entry.file, errors)) return -1;
+    int count = -1;
+    target.forEach([&](GameObject& o) {
+        if (auto* gm = o.get<GameManager>()) count = static_cast<int>(gm->SpawnPoint.size());
+        return count < 0;
+    });
+    return count < 0 ? 0 : count;
+}
+} // namespace
+
+GORVO_SCENE_CHECK(levelPortals) {
+    const auto& list = report.buildList();
+    std::map<int, int> spawns; // by target index
+    report.scene().forEach([&](GameObject& o) {
+        for (LevelPortal* p : o.getAll<LevelPortal>()) {
+            if (p->LevelManager < 0 || p->LevelManager >= static_cast<int>(list.size())) {
+                report.warn(&o, "LevelPortal", "LevelManager",
+                            "scene " + std::to_string(p->LevelManager) + " is not in the build list");
+                continue;
+            }
+            if (p->PortalIndex < 0 || p->PortalIndex > 4) {
+                report.warn(&o, "LevelPortal", "PortalIndex",
+                            std::to_string(p->PortalIndex) + " is not a spawn point (0 to 4)");
+                continue;
+            }
+            if (report.isTemplate()) continue;
+            auto [it, fresh] = spawns.try_emplace(p->LevelManager, 0);
+            if (fresh) it->second = spawnPointsOf(report.scene().runtime(), list[static_cast<std::size_t>(p->LevelManager)]);
+            if (it->second >= 0 && p->PortalIndex >= it->second)
+                report.warn(&o, "LevelPortal", "PortalIndex",
+                            "\"" + list[static_cast<std::size_t>(p->LevelManager)].name + "\" has " +
+                                std::to_string(it->second) + " spawn points, so spawn point " +
+                                std::to_string(p->PortalIndex) + " leaves the player where the scene put them");
+        }
+        return true;
+    });
 }
 
 } // namespace gorvo

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/scene/instantiate.h"
+#include "engine/scene/scene_checks.h"
 #include "game/flow/names.h"
 #include "game/interaction/doors.h"
 #include "game/interaction/level_portal.h"
@@ -84,6 +85,23 @@ struct CollectablesFields {
 
 GORVO_REGISTER(Collectables) {
     CollectablesFields::describe(c);
+}
+
+} // namespace gorvo
+
+namespace gorvo {
+
+GORVO_SCENE_CHECK(keyItemPickups) {
+    report.scene().forEach([&](GameObject& o) {
+        const std::string& n = o.name();
+        bool item = n == names::kGarageKey || n == names::kCrowBar || n == names::kHairPin || n == names::kCanister;
+        for (Collectables* c : o.getAll<Collectables>()) {
+            if (!item || c->notCollect) continue;
+            if (!c->PickUpSound) report.warn(&o, "Collectables", "PickUpSound", "taking " + n + " makes no sound");
+            if (!c->Comment) report.warn(&o, "Collectables", "Comment", "taking " + n + " shows no comment");
+        }
+        return true;
+    });
 }
 
 } // namespace gorvo

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_checks.h"
 #include "game/flow/names.h"
 #include "game/interaction/doors.h"
 #include "game/interaction/level_portal.h"
@@ -38,6 +39,23 @@ struct UnlockerFields {
 
 GORVO_REGISTER(Unlocker) {
     UnlockerFields::describe(c);
+}
+
+} // namespace gorvo
+
+namespace gorvo {
+
+GORVO_SCENE_CHECK(unlockers) {
+    report.scene().forEach([&](GameObject& o) {
+        for (Unlocker* u : o.getAll<Unlocker>()) {
+            if ((u->GarageKey || u->CrowBar) && !o.get<Doors>())
+                report.warn(&o, "Unlocker", u->GarageKey ? "GarageKey" : "CrowBar",
+                            "the object has no Doors for it to unlock");
+            if (u->HairPin && !o.get<LevelPortal>())
+                report.warn(&o, "Unlocker", "HairPin", "the object has no LevelPortal for it to unlock");
+        }
+        return true;
+    });
 }
 
 } // namespace gorvo

@@ -56,7 +56,11 @@ struct WorldFixture : ::testing::Test {
         previousSink = setLogSink([this](LogLevel level, std::string_view m) {
             if (level != LogLevel::Info) warnings.emplace_back(m);
         });
-        ads = std::make_unique<AdsService>(adSettings);
+        ads = std::make_unique<AdsService>(adSettings, &rt.trace());
+        // Store writes go to the trace as the game's own runs have them.
+        store->setObserver([this](const PrefEvent& e) {
+            if (e.kind == PrefEvent::Set) rt.trace().emit("pref_set", {{"key", e.key}, {"value", e.value.i}});
+        });
         rt.setPrefs(store.get());
         rt.provide<AdsService>(ads.get());
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
