@@ -617,9 +617,12 @@ void Animator::deliverRootMotion(Vec3 localMotion, float turnDegrees, double dt)
 }
 
 void Animator::fire(const ClipEvent& e) {
-    GameObject* target = e.path.empty() ? &object() : transform().find(e.path);
+    GameObject* target = !e.tag.empty()   ? object().scene().findWithTag(e.tag)
+                         : e.path.empty() ? &object()
+                                          : transform().find(e.path);
     if (!target) {
-        warnOnce("event " + e.operation + ": finds no child \"" + e.path + "\"");
+        warnOnce("event " + e.operation +
+                 (e.tag.empty() ? ": finds no child \"" + e.path + "\"" : ": finds nothing tagged \"" + e.tag + "\""));
         return;
     }
     bool any = false;

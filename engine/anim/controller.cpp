@@ -37,7 +37,43 @@ void CurveDef::sample(float t, float* out) const {
     const float* b = &values[(k + 1) * w];
     float span = times[k + 1] - times[k];
     float f = span > 0 ? (t - times[k]) / span : 1.0f;
+    if (interpolation == Interpolation::Smooth && tangents.size() == values.size()) {
+        // Cubic Hermite on [k, k + 1] with the slopes worked out by prepare().
+        float f2 = f * f, f3 = f2 * f;
+        float h00 = 2 * f3 - 3 * f2 + 1, h10 = f3 - 2 * f2 + f, h01 = -2 * f3 + 3 * f2, h11 = f3 - f2;
+        const float* ma = &tangents[k * w];
+        const float* mb = &tangents[(k + 1) * w];
+        for (std::size_t i = 0; i < w; ++i)
+            out[i] = h00 * a[i] + h10 * span * ma[i] + h01 * b[i] + h11 * span * mb[i];
+        return;
+    }
     for (std::size_t i = 0; i < w; ++i) out[i] = a[i] + (b[i] - a[i]) * f;
+}
+
+void CurveDef::prepare() {
+    tangents.clear();
+    if (interpolation != Interpolation::Smooth) return;
+    const std::size_t n = times.size();
+    const std::size_t w = static_cast<std::size_t>(width);
+    tangents.assign(values.size(), 0.0f);
+    if (n < 3) return; // two keys: ease out of the first, into the second
+    auto slope = [&](std::size_t k, std::size_t i) {
+        float span = times[k + 1] - times[k];
+        return span > 0 ? (values[(k + 1) * w + i] - values[k * w + i]) / span : 0.0f;
+    };
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+        for (std::size_t i = 0; i < w; ++i) {
+            float before = slope(k - 1, i), after = slope(k, i);
+            // A turning point (or a held stretch on either side) is flat; elsewhere the slope
+            // through the neighbours, limited so that the curve cannot overshoot (Fritsch and
+            // Carlson's bound of three times the smaller neighbouring slope).
+            if (before * after <= 0) continue;
+            float span = times[k + 1] - times[k - 1];
+            float m = span > 0 ? (values[(k + 1) * w + i] - values[(k - 1) * w + i]) / span : 0.0f;
+            float limit = 3 * std::min(std::fabs(before), std::fabs(after));
+            tangents[k * w + i] = std::clamp(m, -limit, limit);
+        }
+    }
 }
 
 int LayerDef::stateIndex(std::string_view n) const {
@@ -287,8 +323,10 @@ private:
         cv.width = bd.width();
         if (interp == "step" || bd.discrete())
             cv.interpolation = Interpolation::Step;
+        else if (interp == "smooth")
+            cv.interpolation = Interpolation::Smooth;
         else if (interp != "linear")
-            err(where + ".interpolation", "expected \"linear\" or \"step\"");
+            err(where + ".interpolation", "expected \"linear\", \"smooth\" or \"step\"");
         for (const CurveDef& o : clip.curves)
             if (o.binding == b) err(where, "a second curve for " + inQuotes(path) + " " + property);
         if (!j.contains("keys") || !j["keys"].is_array() || j["keys"].empty()) {
@@ -321,19 +359,22 @@ private:
             cv.times.push_back(t);
             for (int c = 0; c < cv.width; ++c) cv.values.push_back(v[c]);
         }
+        cv.prepare();
         clip.curves.push_back(std::move(cv));
     }
 
     void event(const Json& j, const std::string& where, ClipDef& clip) {
         if (!j.is_object()) {
-            err(where, "expected {\"time\", \"op\", \"class\", \"path\"}");
+            err(where, "expected {\"time\", \"op\", \"class\", \"path\" or \"tag\"}");
             return;
         }
-        keys(j, where, {"time", "op", "class", "path"});
+        keys(j, where, {"time", "op", "class", "path", "tag"});
         ClipEvent e;
         if (!number(j, "time", where, e.time) || e.time < 0)
             err(where, "an event needs a \"time\" of 0 or more seconds");
         text(j, "path", where, e.path);
+        text(j, "tag", where, e.tag);
+        if (!e.path.empty() && !e.tag.empty()) err(where, "an event names a \"path\" or a \"tag\", not both");
         text(j, "class", where, e.className);
         if (!text(j, "op", where, e.operation) || e.operation.empty()) {
             err(where, "an event needs the \"op\" it calls");

@@ -41,7 +41,11 @@ struct BindingDef {
     bool discrete() const { return kind >= BindingKind::Active && kind != BindingKind::Number; }
 };
 
-enum class Interpolation { Linear, Step };
+// Linear: straight between keys. Step: each key held until the next. Smooth: a cubic through the
+// keys that starts and ends at rest, is flat at every turning point and never overshoots a key
+// (monotone cubic Hermite), so a camera or a prop eases in, moves without a kink at a key and
+// eases out.
+enum class Interpolation { Linear, Step, Smooth };
 
 struct CurveDef {
     int binding = -1;
@@ -49,6 +53,9 @@ struct CurveDef {
     int width = 1;
     std::vector<float> times;  // ascending
     std::vector<float> values; // `width` numbers a key
+    std::vector<float> tangents; // Smooth only: the slope at each key, `width` numbers a key
+    // Works out the tangents of a Smooth curve (called once its keys are in).
+    void prepare();
     // The value at `t` seconds into the clip; before the first key the first, after the last key
     // the last.
     void sample(float t, float* out) const;
@@ -56,9 +63,12 @@ struct CurveDef {
 
 // Calls a registered operation of a behaviour on the animator's object (or a child by path). With
 // no class, every behaviour there that has the operation is called.
+// With a tag, the object is instead the first active one with that tag when the event fires (the
+// object tagged "GameManager" keeps the world's state for every clip of a scene).
 struct ClipEvent {
     float time = 0;
     std::string path;
+    std::string tag;
     std::string className;
     std::string operation;
 };

@@ -367,6 +367,75 @@ TEST_F(AnimFixture, ClipsDriveTransformsFlagsAndRegisteredFields) {
     EXPECT_NEAR(arm.transform().localEulerAngles().y, 90, 1e-2);
 }
 
+// A smooth curve passes through every key, leaves the first and reaches the last at rest, has no
+// kink at a key in between, and never overshoots: the camera path of a cutscene.
+TEST(AnimatorCurves, SmoothCurvesEaseThroughTheirKeysWithoutOvershoot) {
+    auto c = parseController(R"({"clips": {"C": {"curves": [
+        {"path": "Cam", "property": "position", "interpolation": "smooth",
+         "keys": [[0, [0, 0, 0]], [1, [2, 1, 0]], [3, [4, 1, 0]], [4, [4, 0, 0]]]}]}},
+      "layers": [{"states": [{"name": "A", "clip": "C"}]}]})");
+    ASSERT_TRUE(c);
+    const CurveDef& cv = c->clips[0].curves[0];
+    auto at = [&](float t) {
+        float v[3];
+        cv.sample(t, v);
+        return Vec3(v[0], v[1], v[2]);
+    };
+    const float keys[][2] = {{0, 0}, {1, 2}, {3, 4}, {4, 4}}; // x at each key
+    for (auto& k : keys) EXPECT_NEAR(at(k[0]).x, k[1], 1e-5) << k[0];
+    const float h = 1e-3f;
+    auto slope = [&](float t, int axis) { return (at(t + h)[axis] - at(t - h)[axis]) / (2 * h); };
+    // At rest at both ends.
+    EXPECT_NEAR((at(h).x - at(0).x) / h, 0, 0.01);
+    EXPECT_NEAR((at(4).x - at(4 - h).x) / h, 0, 0.01);
+    // Through the key at 1 s on the slope of its neighbours (4 m over 3 s), the same on both sides.
+    EXPECT_NEAR((at(1 + h).x - at(1).x) / h, (at(1).x - at(1 - h).x) / h, 0.01);
+    EXPECT_NEAR(slope(1, 0), 4.0f / 3.0f, 0.01);
+    // y rises to 1, holds and falls: flat where it turns, never above 1 or below 0.
+    EXPECT_NEAR(slope(1, 1), 0, 0.01);
+    for (float t = 0; t <= 4; t += 0.05f) {
+        EXPECT_LE(at(t).y, 1 + 1e-5) << t;
+        EXPECT_GE(at(t).y, -1e-5) << t;
+        EXPECT_LE(at(t).x, 4 + 1e-5) << t;
+    }
+    EXPECT_NEAR(at(2).y, 1, 1e-5); // both keys at 1: the stretch between holds
+    // Linear is still the default, and a typo names the choices.
+    std::string error;
+    EXPECT_FALSE(AnimatorController::parse(
+        R"({"clips": {"C": {"curves": [{"property": "position", "interpolation": "cubic", "keys": [[0, [0,0,0]]]}]}},
+            "layers": [{"states": [{"name": "A"}]}]})",
+        "bad.json", dataPaths().assets.string(), error));
+    EXPECT_NE(error.find("expected \"linear\", \"smooth\" or \"step\""), std::string::npos) << error;
+}
+
+// An event can call the object that keeps the scene's world state, wherever the animated object is.
+TEST_F(AnimFixture, AnEventWithATagCallsTheFirstActiveObjectWithThatTag) {
+    const char* text = R"({"clips": {"C": {"length": 1, "events": [{"time": 0.5, "op": "Ping", "tag": "Keeper"}]}},
+      "layers": [{"states": [{"name": "A", "clip": "C"}]}]})";
+    build = [&](Scene& s) {
+        GameObject& hidden = s.create("Hidden");
+        hidden.setTag("Keeper");
+        hidden.add<AnimTestProbe>();
+        hidden.setActive(false);
+        GameObject& keeper = s.create("Keeper");
+        keeper.setTag("Keeper");
+        keeper.add<AnimTestProbe>();
+        GameObject& o = s.create("Actor");
+        o.add<AnimTestProbe>();
+        o.add<Animator>().setController(parseController(text));
+    };
+    load();
+    run(0.7);
+    EXPECT_EQ(probe("Keeper").pings, 1);
+    EXPECT_EQ(probe("Hidden").pings, 0);
+    EXPECT_EQ(probe("Actor").pings, 0);
+    std::string error;
+    EXPECT_FALSE(AnimatorController::parse(
+        R"({"clips": {"C": {"events": [{"time": 1, "op": "Ping", "path": "A", "tag": "B"}]}}, "layers": [{"states": [{"name": "A"}]}]})",
+        "bad.json", dataPaths().assets.string(), error));
+    EXPECT_NE(error.find("not both"), std::string::npos) << error;
+}
+
 TEST_F(AnimFixture, DoorControllerFromAssetsThroughTheSceneFile) {
     build = [](Scene& s) {
         std::vector<LoadError> errors;
