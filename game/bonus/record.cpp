@@ -1,0 +1,106 @@
+#include "game/bonus/record.h"
+
+#include "engine/core/runtime.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/registry.h"
+#include "engine/ui/ui.h"
+#include "game/flow/names.h"
+#include "game/save/keys.h"
+
+#include <string>
+
+namespace gorvo {
+
+namespace {
+
+bool inBonusLevel(const Behaviour& b) {
+    return b.scene().name() == names::kBonusLevel;
+}
+
+Record& recordOn(const Ref<GameObject>& records) {
+    Record* r = records->get<Record>();
+    if (!r) throwMissingReference(typeid(Record), "Records");
+    return *r;
+}
+
+Label& ownLabel(const Behaviour& b) {
+    Label* l = b.object().get<Label>();
+    if (!l) throwMissingReference(typeid(Label), "Label");
+    return *l;
+}
+
+} // namespace
+
+void Record::onStart() {
+    if (prefs().hasKey(keys::kRecordCounter)) recordCounter = prefs().getInt(keys::kRecordCounter);
+    tracedKills_ = gorvoCounter;
+    if (inBonusLevel(*this)) Records->setActive(true);
+}
+
+void Record::onFrame() {
+    traceKills(nullptr);
+    GorvoCounter->setText(std::to_string(gorvoCounter));
+    RecordCounter->setText(std::to_string(recordCounter));
+}
+
+void Record::GorvoKilled(const GameObject& enemy) {
+    traceKills(nullptr);
+    ++gorvoCounter;
+    traceKills(&enemy);
+}
+
+// Every kill is traced once, whether it came through GorvoKilled or as a plain write of the
+// score (then without the enemy's name).
+void Record::traceKills(const GameObject* enemy) {
+    Trace& trace = runtime().trace();
+    while (tracedKills_ < gorvoCounter) {
+        ++tracedKills_;
+        if (trace.enabled())
+            trace.emit("enemy_killed", {{"object", enemy ? enemy->path() : std::string()}, {"score", tracedKills_}});
+    }
+    if (tracedKills_ > gorvoCounter) tracedKills_ = gorvoCounter;
+}
+
+void Record::SaveRecord() {
+    traceKills(nullptr);
+    if (recordCounter < gorvoCounter) {
+        recordCounter = gorvoCounter;
+        prefs().setInt(keys::kRecordCounter, recordCounter);
+        prefs().save();
+    }
+    // Two Gorvos can reach the player at once; the match is lost once.
+    if (!lost_) {
+        lost_ = true;
+        Trace& trace = runtime().trace();
+        if (trace.enabled()) trace.emit("match_lost", {{"score", gorvoCounter}, {"record", recordCounter}});
+    }
+}
+
+void GorvoCounter::onFrame() {
+    if (!inBonusLevel(*this)) return;
+    ownLabel(*this).setText(std::to_string(recordOn(Records).gorvoCounter) + " Gorvo");
+}
+
+void RecordCounter::onFrame() {
+    if (!inBonusLevel(*this)) return;
+    ownLabel(*this).setText(std::to_string(recordOn(Records).recordCounter));
+}
+
+GORVO_REGISTER(Record) {
+    c.field("Records", &Record::Records)
+        .field("GorvoCounter", &Record::GorvoCounter)
+        .field("RecordCounter", &Record::RecordCounter)
+        .field("gorvoCounter", &Record::gorvoCounter)
+        .field("recordCounter", &Record::recordCounter);
+    c.op("SaveRecord", &Record::SaveRecord);
+}
+
+GORVO_REGISTER(GorvoCounter) {
+    c.field("Records", &GorvoCounter::Records);
+}
+
+GORVO_REGISTER(RecordCounter) {
+    c.field("Records", &RecordCounter::Records);
+}
+
+} // namespace gorvo

@@ -1,0 +1,51 @@
+#pragma once
+// The bonus level's source of Gorvos: once the match has started it copies the enemy template at
+// a random spawn point 3 s after each frame in which there is room, up to a limit that grows as
+// the player kills them, and makes every new copy a little faster than the one before.
+#include "engine/core/behaviour.h"
+#include "engine/scene/registry.h"
+
+#include <vector>
+
+namespace gorvo {
+
+class EnemySpawner : public Behaviour {
+public:
+    Template Enemy;
+    Template PortalEffect;
+    Ref<GameObject> enemy; // the copy made last
+    std::vector<Ref<GameObject>> SpawnPoints;
+    int MaxMaxEnemies = 0;
+    // Room for another enemy while maxEnemies - 1 >= currentEnemies. Each kill adds 0.35 while
+    // it is below MaxMaxEnemies, and takes one off currentEnemies.
+    float maxEnemies = 0;
+    int currentEnemies = 0;
+
+    // The pace of the n-th copy of a match: its body's speed factors and seconds between steps.
+    struct Pace {
+        float moveSpeed;
+        float animSpeed;
+        float stepRate;
+    };
+    // The interval between footsteps never falls below this. Left to fall, it reaches 0 at the
+    // 176th enemy of a match, and from there every late Gorvo would leave a step object every
+    // frame; the floor only changes Gorvos from the 126th on, which already run flat out.
+    static constexpr float kMinStepRate = 0.1f;
+    static Pace paceFor(float enemyCounter);
+
+    bool hasRoom() const { return maxEnemies - 1 >= static_cast<float>(currentEnemies); }
+    // Adds one enemy if there is room.
+    void Spawn();
+    Sequence SpawnDelay();
+    void SpawnDelayStarter();
+
+    float enemyCounter() const { return EnemyCounter; }
+
+protected:
+    void onFrame() override;
+
+private:
+    float EnemyCounter = 0; // +0.01 a copy
+};
+
+} // namespace gorvo

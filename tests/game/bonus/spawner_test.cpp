@@ -1,0 +1,89 @@
+// The bonus level's spawner: the first Gorvos 3 s after the match starts, never more than the
+// limit allows, replacements after kills, and the pace of later copies.
+#include "bonus_fixture.h"
+
+namespace gorvo::bonustest {
+namespace {
+
+GORVO_REGISTER(FixtureGorvo) {}
+
+using BonusSpawner = BonusFixture;
+
+TEST_F(BonusSpawner, ThreeGorvosShowUpInQuickSuccessionThreeSecondsAfterTheStartAndNoFourth) {
+    load();
+    obj("Spawner").setActive(true);
+    seconds(2.9);
+    EXPECT_EQ(count("Gorvo"), 0);
+    EXPECT_EQ(spawner().currentEnemies, 0);
+    seconds(0.2);
+    EXPECT_EQ(count("Gorvo"), 3);
+    seconds(10);
+    EXPECT_EQ(count("Gorvo"), 3);
+    EXPECT_EQ(spawner().currentEnemies, 3);
+    EXPECT_EQ(count("Effect"), 0); // each spawn's effect went after its second
+    for (GameObject* g : all("Gorvo")) {
+        Vec3 p = g->transform().position();
+        EXPECT_TRUE(p == Vec3(20, 0, 20) || p == Vec3(-20, 0, 20)) << p.x;
+        EXPECT_NEAR(glm::angle(g->transform().rotation()), 0, 1e-5f);
+    }
+}
+
+TEST_F(BonusSpawner, AReplacementComesAtOnceWhileOldDelaysArePendingElseThreeSecondsLater) {
+    load();
+    obj("Spawner").setActive(true);
+    // The stand-in dies as a Gorvo does: the counters change, the copy goes 0.8 s later.
+    auto kill = [&] {
+        --spawner().currentEnemies;
+        spawner().maxEnemies += 0.35f;
+        scene().destroy(*all("Gorvo").front(), 0.8);
+    };
+    seconds(4);
+    ASSERT_EQ(count("Gorvo"), 3);
+    // Delays started until the arena was full (about 3 s in) still run out until about 6 s.
+    kill();
+    frames(2);
+    EXPECT_EQ(spawner().currentEnemies, 3);
+    EXPECT_EQ(count("Gorvo"), 4); // the replacement, and the dying one for another 0.8 s
+    seconds(6);
+    kill(); // nothing pending now: the replacement waits its full delay
+    seconds(2.9);
+    EXPECT_EQ(spawner().currentEnemies, 2);
+    seconds(0.2);
+    EXPECT_EQ(spawner().currentEnemies, 3);
+    EXPECT_EQ(count("Gorvo"), 3);
+}
+
+TEST_F(BonusSpawner, WholeLimitStaysAtMostTheCeilingWhateverTheFraction) {
+    load();
+    obj("Spawner").setActive(true);
+    spawner().maxEnemies = 5.3f; // a kill may take it 0.35 past MaxMaxEnemies
+    seconds(4);
+    EXPECT_EQ(count("Gorvo"), 5);
+    // Spawn re-checks the room itself, so a direct call cannot overfill the arena either.
+    spawner().Spawn();
+    EXPECT_EQ(count("Gorvo"), 5);
+}
+
+TEST(BonusSpawnerPace, LaterGorvosAreFasterAndTheirStepsNeverComeEveryFrame) {
+    struct Row {
+        int n; // the n-th enemy of a match
+        float move, anim, step;
+    };
+    const Row rows[] = {
+        {1, 0.5f, 1.0f, 0.35f},   {2, 0.51f, 1.01f, 0.348f}, {101, 1.5f, 2.0f, 0.15f},
+        {126, 1.75f, 2.25f, 0.1f}, // the floor begins here
+        {176, 2.25f, 2.75f, 0.1f}, // would have been 0: a step object every frame
+        {400, 4.49f, 4.99f, 0.1f},
+    };
+    for (const Row& r : rows) {
+        float counter = 0;
+        for (int i = 1; i < r.n; ++i) counter += 0.01f; // as the spawner adds it, copy by copy
+        EnemySpawner::Pace p = EnemySpawner::paceFor(counter);
+        EXPECT_NEAR(p.moveSpeed, r.move, 5e-4f) << r.n;
+        EXPECT_NEAR(p.animSpeed, r.anim, 5e-4f) << r.n;
+        EXPECT_NEAR(p.stepRate, r.step, 1e-4f) << r.n;
+    }
+}
+
+} // namespace
+} // namespace gorvo::bonustest
