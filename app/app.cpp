@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "app/input_feed.h"
 #include "app/platform.h"
 #include "app/script.h"
 #include "app/window_platform.h"
@@ -37,6 +38,15 @@ void dumpPrefs(const PrefsStore& prefs, std::ostream& out) {
             << (v.type == PrefValue::Int ? std::to_string(v.i) : formatFloat(v.f)) << '\n';
 }
 
+// An angle as scene files write it: degrees in 0..360, to a thousandth, with no -0 or 360.
+std::string formatAngle(float degrees) {
+    double d = std::round(static_cast<double>(degrees) * 1000.0) / 1000.0;
+    d = std::fmod(d, 360.0);
+    if (d < 0) d += 360.0;
+    if (d >= 360.0 || d == 0.0) d = 0.0;
+    return formatFloat(static_cast<float>(d));
+}
+
 void dumpScene(Runtime& rt, std::ostream& out) {
     Scene* s = rt.scene();
     out << "scene\t" << rt.scenes().currentIndex() << '\t' << rt.scenes().currentName() << '\n';
@@ -44,8 +54,10 @@ void dumpScene(Runtime& rt, std::ostream& out) {
     if (!s) return;
     s->forEach([&](GameObject& o) {
         Vec3 p = o.transform().position();
+        Vec3 r = o.transform().eulerAngles();
         out << o.path() << '\t' << (o.activeInHierarchy() ? "active" : "inactive") << '\t' << o.tag() << '\t'
-            << formatFloat(p.x) << ',' << formatFloat(p.y) << ',' << formatFloat(p.z) << '\n';
+            << formatFloat(p.x) << ',' << formatFloat(p.y) << ',' << formatFloat(p.z) << '\t' << formatAngle(r.x)
+            << ',' << formatAngle(r.y) << ',' << formatAngle(r.z) << '\n';
         return true;
     });
 }
@@ -227,13 +239,20 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         if (!canvasOf(ui)) return std::nullopt;
         return screenCenter(ui);
     });
+    // Made after the runtime and gone before it: its desktop controls are the runtime's service.
+    InputFeed feed(rt, ads, screen);
     int status = 0;
     for (long long frame = 0; platform->running(frame); ++frame) {
         std::string error;
         double now = platform->clock(frame);
         rt.trace().setClock(now); // what the script does now belongs to the frame about to begin
         double dt = platform->beginFrame();
-        if (!player.feed(rt, now, error)) {
+        feed.beginFrame(now, dt);
+        platform->feedInput(feed);
+        bool fed = player.feed(feed, rt, now, error);
+        feed.applyDevices();
+        platform->captureCursor(feed.wantsCursorCaptured());
+        if (!fed) {
             err << "gorvo: " << error << '\n';
             status = 2;
             break;

@@ -12,6 +12,7 @@ namespace gorvo {
 
 class AdsService;
 class AudioDevice;
+class InputFeed;
 class Runtime;
 struct Screen;
 
@@ -26,8 +27,12 @@ public:
     virtual bool running(long long frame) const = 0;
     // Unscaled seconds since the run began at the start of frame `frame`: the input script's clock.
     virtual double clock(long long frame) const = 0;
-    // Takes the frame's input and returns the frame's unscaled time.
+    // Takes the frame's input from the devices and returns the frame's unscaled time.
     virtual double beginFrame() = 0;
+    // Feeds the input taken by beginFrame, after the feed has begun the frame.
+    virtual void feedInput(InputFeed& feed) {}
+    // The mouse capture the game wants, once the frame's input is all fed.
+    virtual void captureCursor(bool wanted) {}
     // Shows the frame.
     virtual void endFrame() {}
     // A scene failed to load at the end of a frame (the errors are printed already). True when

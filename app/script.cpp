@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include "app/input_feed.h"
 #include "app/numbers.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/registry.h"
@@ -103,32 +104,31 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
     return true;
 }
 
-bool ScriptPlayer::feed(Runtime& rt, double now, std::string& error) {
+bool ScriptPlayer::feed(InputFeed& feed, Runtime& rt, double now, std::string& error) {
     while (next_ < actions_.size() && actions_[next_].time <= now + 1e-9) {
         const ScriptAction& a = actions_[next_++];
         auto fail = [&](const std::string& what) {
             error = file_ + ":" + std::to_string(a.line) + ": " + what;
             return false;
         };
-        Input& in = rt.input();
         switch (a.kind) {
         case ScriptAction::KeyDown:
-            in.queueKey(a.key, true);
+            feed.key(a.key, true);
             break;
         case ScriptAction::KeyUp:
-            in.queueKey(a.key, false);
+            feed.key(a.key, false);
             break;
         case ScriptAction::PointerDown:
-            in.queuePointer({PointerEvent::Down, a.pointer, a.position});
+            feed.pointer({PointerEvent::Down, a.pointer, a.position});
             break;
         case ScriptAction::PointerMove:
-            in.queuePointer({PointerEvent::Move, a.pointer, a.position});
+            feed.pointer({PointerEvent::Move, a.pointer, a.position});
             break;
         case ScriptAction::PointerUp:
-            in.queuePointer({PointerEvent::Up, a.pointer, Vec2(0)});
+            feed.pointer({PointerEvent::Up, a.pointer, Vec2(0)});
             break;
         case ScriptAction::Quit:
-            rt.scenes().quit();
+            feed.quit();
             break;
         case ScriptAction::Click: {
             GameObject* o = rt.scene() ? rt.scene()->findPath(a.path) : nullptr;
@@ -137,8 +137,8 @@ bool ScriptPlayer::feed(Runtime& rt, double now, std::string& error) {
                             rt.scenes().currentName());
             std::optional<Vec2> c = centreOf_ ? centreOf_(*o) : std::nullopt;
             if (!c) return fail("click: \"" + a.path + "\" is not a user-interface element");
-            in.queuePointer({PointerEvent::Down, kScriptClickPointer, *c});
-            in.queuePointer({PointerEvent::Up, kScriptClickPointer, *c});
+            feed.pointer({PointerEvent::Down, kScriptClickPointer, *c});
+            feed.pointer({PointerEvent::Up, kScriptClickPointer, *c});
             break;
         }
         case ScriptAction::Call: {
@@ -160,6 +160,7 @@ bool ScriptPlayer::feed(Runtime& rt, double now, std::string& error) {
             }
             const OperationInfo* op = target->classInfo()->operation(a.operation);
             if (!op) return fail("call: " + a.className + " has no operation " + a.operation);
+            feed.called(a.path, a.className, a.operation);
             s->invoke(target, a.operation.c_str(), [&] { op->call(*target); });
             break;
         }

@@ -17,6 +17,7 @@ namespace gorvo {
 
 class Runtime;
 class GameObject;
+class InputFeed;
 
 struct ScriptAction {
     double time = 0;
@@ -41,9 +42,10 @@ public:
     using CentreFn = std::function<std::optional<Vec2>(GameObject&)>;
     ScriptPlayer(std::vector<ScriptAction> actions, std::string fileName, CentreFn centreOf)
         : actions_(std::move(actions)), file_(std::move(fileName)), centreOf_(std::move(centreOf)) {}
-    // Feeds every action due by `now` (unscaled seconds) into the runtime. False with a message
-    // when an action cannot be carried out (an unknown path, class or operation).
-    bool feed(Runtime& rt, double now, std::string& error);
+    // Feeds every action due by `now` (unscaled seconds) into the run, through `feed` as the
+    // window's devices would. False with a message when an action cannot be carried out (an
+    // unknown path, class or operation).
+    bool feed(InputFeed& feed, Runtime& rt, double now, std::string& error);
     bool done() const { return next_ >= actions_.size(); }
 
 private:
@@ -54,6 +56,6 @@ private:
 };
 
 // The pointer id that script clicks use, apart from the fingers a script moves itself.
-constexpr int kScriptClickPointer = 1000;
+constexpr int kScriptClickPointer = 1001;
 
 } // namespace gorvo

@@ -1,11 +1,11 @@
 #include "app/window_platform.h"
 
 #include "app/advert_card.h"
+#include "app/input_feed.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
-#include "engine/platform/desktop_controls.h"
 #include "engine/render/image_file.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -54,12 +54,10 @@ public:
         // No sound device gives one warning and a silent game.
         useAudio(rt, openAudioDevice(false));
         rt.render = [this](Scene& scene) { drawScene(scene); };
-        controls_ = std::make_unique<DesktopControls>();
         return true;
     }
 
     void close() override {
-        controls_.reset();
         if (rt_) rt_->render = nullptr;
         rt_ = nullptr;
     }
@@ -82,37 +80,46 @@ public:
     double beginFrame() override {
         events_.clear();
         window_->pollEvents(events_);
-        Input& in = rt_->input();
-        for (const WindowEvent& e : events_) {
-            switch (e.kind) {
-            case WindowEvent::Key:
-                in.queueKey(e.key, e.down);
-                break;
-            case WindowEvent::Pointer:
-                routePointer(e.pointer);
-                break;
-            case WindowEvent::FocusLost:
-                setAway(true);
-                pauseForLostFocus(*rt_);
-                break;
-            case WindowEvent::FocusGained:
-                setAway(false);
-                break;
-            case WindowEvent::Quit:
-                // Through the scene manager, so that the store is saved and closed as on any quit.
-                rt_->scenes().quit();
-                break;
-            }
-        }
         updateScreen();
         auto now = std::chrono::steady_clock::now();
         double dt = 1.0 / 60.0;
         if (started_) dt = std::clamp(std::chrono::duration<double>(now - last_).count(), 0.0, 0.1);
         started_ = true;
         last_ = now;
-        feedDesktopControls(dt);
         return dt;
     }
+
+    void feedInput(InputFeed& feed) override {
+        for (const WindowEvent& e : events_) {
+            switch (e.kind) {
+            case WindowEvent::Key:
+                feed.key(e.key, e.down);
+                break;
+            case WindowEvent::Pointer:
+                feed.pointer(e.pointer);
+                break;
+            case WindowEvent::FocusLost:
+                setAway(true);
+                feed.focus(false);
+                break;
+            case WindowEvent::FocusGained:
+                setAway(false);
+                feed.focus(true);
+                break;
+            case WindowEvent::Quit:
+                // Through the scene manager, so that the store is saved and closed as on any quit.
+                feed.quit();
+                break;
+            }
+        }
+        // Keys, the captured mouse and a game pad drive the touch controls too.
+        const DeviceState& d = window_->devices();
+        feed.mouseMotion(d.mouseMotion);
+        feed.setCaptured(d.mouseCaptured);
+        feed.pad(d.padLeftStick, d.padRightStick, d.padSouth);
+    }
+
+    void captureCursor(bool wanted) override { window_->setMouseCaptured(wanted && window_->active()); }
 
     void endFrame() override {
         Vec2 size(static_cast<float>(screen_->width), static_cast<float>(screen_->height));
@@ -159,34 +166,12 @@ private:
         renderer_->drawUI(drawItems_);
     }
 
-    // Keys, the captured mouse and a game pad drive the touch controls too.
-    void feedDesktopControls(double dt) {
-        if (!controls_) return;
-        const DeviceState& d = window_->devices();
-        DesktopInputState s;
-        for (Key k : d.keysHeld) s.setKey(k, true);
-        s.mouseMotion = d.mouseMotion;
-        s.cursorCaptured = d.mouseCaptured;
-        s.padLeftStick = d.padLeftStick;
-        s.padRightStick = d.padRightStick;
-        s.padSouth = d.padSouth;
-        s.dt = dt;
-        controls_->update(*rt_, s);
-        window_->setMouseCaptured(controls_->wantsCursorCaptured() && window_->active());
-    }
-
-    void routePointer(const PointerEvent& p) {
-        Vec2 size(static_cast<float>(screen_->width), static_cast<float>(screen_->height));
-        if (card_.route(p, size, *ads_)) rt_->input().queuePointer(p);
-    }
-
     const Options& options_;
     Runtime* rt_ = nullptr;
     Screen* screen_ = nullptr;
     AdsService* ads_ = nullptr;
     std::unique_ptr<GameWindow> window_;
     std::unique_ptr<Renderer> renderer_;
-    std::unique_ptr<DesktopControls> controls_;
     AdvertCard card_;
     std::vector<WindowEvent> events_;
     std::vector<UIDrawItem> drawItems_;

@@ -8,6 +8,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <algorithm>
+#include <cstdarg>
+#include <cstdlib>
+#include <dlfcn.h>
 #include <vector>
 
 namespace gorvo {
@@ -182,7 +185,30 @@ private:
     std::uint64_t order_ = 0;
 };
 
+// ALSA's error handler type, without ALSA's headers: OpenAL Soft loads the library itself.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a sound card OpenAL Soft and the ALSA library it loads fill the terminal before the
+// game's own one-line warning. They keep quiet unless GORVO_AUDIO_DEBUG asks for their lines
+// (or OpenAL's own ALSOFT_LOGLEVEL is set).
+void quietAudioLibraries() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const char* debug = std::getenv("GORVO_AUDIO_DEBUG");
+    if (debug && *debug && std::string(debug) != "0") return;
+    setenv("ALSOFT_LOGLEVEL", "0", 0);
+    // Loaded here first, the library stays loaded, so OpenAL's own load finds this handler set.
+    if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+        using SetHandler = int (*)(AlsaErrorHandler);
+        if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&silentAlsaError);
+    }
+}
+
 std::unique_ptr<AudioDevice> openOpenAl(std::string& error) {
+    quietAudioLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         error = "OpenAL opens no output device";

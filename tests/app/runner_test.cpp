@@ -6,7 +6,9 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -165,7 +167,55 @@ TEST_F(RunnerFixture, SecondsCountSimulatedTimeEvenWhilePaused) {
                    "0.1", "--dump-scene"},
                   &out),
               0);
-    EXPECT_EQ(out.rfind("scene\t0\tCode\ntimescale\t1\nRec\tactive\tUntagged\t0,0,0\n", 0), 0u) << out;
+    EXPECT_EQ(out.rfind("scene\t0\tCode\ntimescale\t1\nRec\tactive\tUntagged\t0,0,0\t0,0,0\n", 0), 0u) << out;
+}
+
+TEST_F(RunnerFixture, TheSceneDumpGivesWorldPositionsAndRotations) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseOptions({"--headless", "--data-dir", (dir / "data").string(), "--frames", "1", "--dump-scene"},
+                             o, error));
+    std::ostringstream out, err;
+    ASSERT_EQ(runGame(o, out, err,
+                      [](Runtime& rt) {
+                          rt.scenes().add({"Code", [](Scene& s, std::vector<std::string>&) {
+                                               GameObject& spawn = s.create("Spawn");
+                                               spawn.transform().setLocalPosition({2, 0, 0});
+                                               spawn.transform().setLocalEulerAngles({0, 90, 0});
+                                               GameObject& hand = s.create("Hand", &spawn);
+                                               hand.transform().setLocalPosition({0, 0, 1});
+                                               hand.transform().setLocalEulerAngles({-30, 45, 0});
+                                               GameObject& tilt = s.create("Tilt");
+                                               tilt.transform().setLocalEulerAngles({10, -90, 5});
+                                               return true;
+                                           }});
+                      }),
+              0)
+        << err.str();
+    // World values: the hand is a metre ahead of a spawn point that faces +x, turned 45 degrees
+    // further; angles are written as scene files write them, 0 to 360.
+    struct Row {
+        const char* path;
+        Vec3 position;
+        const char* rotation;
+    };
+    const Row expected[] = {{"Spawn", {2, 0, 0}, "0,90,0"}, {"Spawn/Hand", {3, 0, 0}, "330,135,0"},
+                            {"Tilt", {0, 0, 0}, "10,270,5"}};
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cols;
+        std::istringstream cs(line);
+        for (std::string col; std::getline(cs, col, '\t');) cols.push_back(col);
+        rows[cols[0]] = cols;
+    }
+    for (const Row& r : expected) {
+        ASSERT_EQ(rows[r.path].size(), 5u) << r.path << "\n" << out.str();
+        Vec3 p;
+        ASSERT_EQ(std::sscanf(rows[r.path][3].c_str(), "%f,%f,%f", &p.x, &p.y, &p.z), 3);
+        EXPECT_NEAR(glm::distance(p, r.position), 0, 1e-5) << r.path;
+        EXPECT_EQ(rows[r.path][4], r.rotation) << r.path;
+    }
 }
 
 } // namespace

@@ -147,6 +147,22 @@ TEST_F(WindowRun, TheMenuIsDrawnWithItsTitleOnItsBackground) {
     EXPECT_EQ(wrong, 0);
 }
 
+TEST_F(WindowRun, TheSoundLibrariesKeepQuietUnlessAskedToSpeak) {
+    if (shell("command -v xvfb-run").status != 0) GTEST_SKIP() << "xvfb-run is missing (Debian package xvfb)";
+    Shell quiet = shell("env -u GORVO_AUDIO_DEBUG -u ALSOFT_LOGLEVEL " + std::string(kXvfb) + game("--frames 3"));
+    ASSERT_EQ(quiet.status, 0) << quiet.output;
+    // Every line is the game's own, whether or not there is a sound card here.
+    std::istringstream lines(quiet.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty()) {
+            EXPECT_EQ(line.rfind("gorvo: ", 0), 0u) << quiet.output;
+        }
+    }
+    if (quiet.output.find("no output device") == std::string::npos) return; // a sound card: nothing to hear
+    Shell loud = shell("env GORVO_AUDIO_DEBUG=1 " + std::string(kXvfb) + game("--frames 3"));
+    EXPECT_NE(loud.output.find("lib"), std::string::npos) << "the libraries' own lines\n" << loud.output;
+}
+
 TEST_F(WindowRun, WithoutADisplayTheGameSaysToRunHeadless) {
     Shell run = shell("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + game("--frames 1"));
     EXPECT_EQ(run.status, 3) << run.output;

@@ -1,5 +1,6 @@
-// The shipped test ground, run as the runner runs it: a finger drags the joystick forward, the
-// player walks, its footsteps are heard, and far enough on the torch comes on.
+// The shipped test ground, run as the runner runs it: a finger drags the joystick forward, or the
+// W key is held as a desktop player holds it; the player walks, its footsteps are heard, and far
+// enough on the torch comes on.
 #include "app/app.h"
 #include "app/options.h"
 
@@ -19,6 +20,7 @@ struct WalkCase {
     const char* what;
     double seconds; // how long the finger holds the joystick forward
     bool torch;     // whether the walk passes the "FlashOnTrigger" spot at z 10
+    bool keys;      // W held instead of a finger on the joystick
 };
 
 class PlayerTestGround : public ::testing::TestWithParam<WalkCase> {
@@ -26,7 +28,8 @@ protected:
     fs::path dir;
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("gorvo-testground-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().seconds));
+              ("gorvo-testground-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().seconds) +
+               (GetParam().keys ? "-keys" : ""));
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -36,10 +39,13 @@ protected:
 TEST_P(PlayerTestGround, DraggingTheJoystickForwardWalksTheGround) {
     const WalkCase& c = GetParam();
     double up = 0.55 + c.seconds;
-    std::ofstream(dir / "walk.txt") << "0.50 pointer down 0 300 300\n"
-                                    << "0.55 pointer move 0 300 400\n"
-                                    << up << " pointer up 0\n"
-                                    << up + 0.5 << " quit\n";
+    if (c.keys)
+        std::ofstream(dir / "walk.txt") << "0.55 key down W\n" << up << " key up W\n" << up + 0.5 << " quit\n";
+    else
+        std::ofstream(dir / "walk.txt") << "0.50 pointer down 0 300 300\n"
+                                        << "0.55 pointer move 0 300 400\n"
+                                        << up << " pointer up 0\n"
+                                        << up + 0.5 << " quit\n";
     Options o;
     std::string error;
     ASSERT_TRUE(parseOptions({"--headless", "--scene", "TestGround", "--data-dir", (dir / "data").string(),
@@ -84,10 +90,12 @@ TEST_P(PlayerTestGround, DraggingTheJoystickForwardWalksTheGround) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Walks, PlayerTestGround,
-                         ::testing::Values(WalkCase{"two seconds", 2.0, false},
-                                           WalkCase{"past the torch spot", 3.5, true}),
+                         ::testing::Values(WalkCase{"two seconds", 2.0, false, false},
+                                           WalkCase{"past the torch spot", 3.5, true, false},
+                                           WalkCase{"W held for two seconds", 2.0, false, true}),
                          [](const auto& info) {
-                             return info.param.torch ? "PastTheTorchSpot" : "TwoSeconds";
+                             return std::string(info.param.torch ? "PastTheTorchSpot" : "TwoSeconds") +
+                                    (info.param.keys ? "WithTheWKey" : "");
                          });
 
 } // namespace
