@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/config.h"
+#include "engine/platform/device_settings.h"
 #include "engine/platform/device_language.h"
 #include "engine/platform/links.h"
 #include "engine/platform/prefs_store.h"
@@ -187,6 +188,12 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     if (o.ads) config.ads.enabled = *o.ads;
     if (o.adLength) config.ads.length = *o.adLength;
     if (o.adReadyAfter) config.ads.readyAfter = *o.adReadyAfter;
+    std::vector<std::string> settingsMessages;
+    DeviceSettingsFile settings = DeviceSettingsFile::load(
+        o.settingsFile.value_or(DeviceSettingsFile::defaultFile()), settingsMessages);
+    for (auto& m : settingsMessages) err << "gorvo: " << m << '\n';
+    settings.setTrace(&rt.trace());
+    rt.provide<DeviceSettingsFile>(&settings);
     AdsService ads(config.ads, &rt.trace());
     WebLinks links(&rt.trace(), !o.headless);
     Screen screen{o.screenWidth, o.screenHeight};
@@ -275,6 +282,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         err << "gorvo: " << error << '\n';
         if (status == 0) status = 2;
     }
+    if (std::string error; !settings.saveIfChanged(error)) err << "gorvo: the settings are not kept: " << error << '\n';
     if (o.dumpScene) dumpScene(rt, out);
     prefs->close(); // an orderly quit saves the store
     if (o.dumpPrefs) dumpPrefs(*prefs, out);

@@ -30,6 +30,10 @@ const char* usage() {
   --screen WxH          the headless screen size in pixels, or the window's first size (default 1280x720)
   --screenshot FILE     write the last frame drawn to FILE as a PNG image (not with --headless)
   --fps-cap N           draw at most N frames a second (default: vsync, or 60 without it; 0: no cap)
+  --settings FILE       the device's settings (brightness, shadows, look, captions...) in FILE instead
+                        of settings.json beside the configuration override
+  --gl es|desktop       ask for an OpenGL ES 3.0 context, as phones have, or desktop OpenGL 3.3
+                        (the default)
   --lang en|es|ru       the device language, in place of the system's (a first run, or one after the
                         store was cleared, starts in it; a language chosen in the settings stays)
   --ads on|off          show the simulated video adverts or not (default: the configuration)
@@ -128,6 +132,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!parseWhole(v, n) || n < 0 || n > 1000)
                 return bad(v, "expected frames a second from 0 (no cap) to 1000");
             o.fpsCap = static_cast<int>(n);
+        } else if (a == "--settings") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v, "expected a file name");
+            o.settingsFile = v;
+        } else if (a == "--gl") {
+            if (!value(v)) return false;
+            if (v != "es" && v != "desktop") return bad(v, "expected es or desktop");
+            o.gles = v == "es";
         } else if (a == "--lang") {
             if (!value(v)) return false;
             if (v != "en" && v != "es" && v != "ru") return bad(v, "expected en, es or ru");

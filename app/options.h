@@ -31,6 +31,8 @@ struct Options {
     std::optional<double> adReadyAfter;              // --ad-ready-after S
     std::optional<std::filesystem::path> screenshot; // --screenshot FILE: the last frame, as PNG
     std::optional<int> fpsCap;                       // --fps-cap N (0: none)
+    std::optional<std::filesystem::path> settingsFile; // --settings FILE: the device's settings
+    bool gles = false;                                 // --gl es
     std::optional<std::string> lang;                 // --lang en|es|ru: the device language
     bool help = false;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
+#include "engine/platform/device_settings.h"
 #include "engine/render/image_file.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
@@ -45,11 +46,16 @@ public:
         ws.width = options_.screenWidth;
         ws.height = options_.screenHeight;
         ws.fpsCap = options_.fpsCap.value_or(-1);
+        ws.gles = options_.gles;
         window_ = GameWindow::open(ws, error);
         if (!window_) return false;
         renderer_ = Renderer::create(error);
         if (!renderer_) return false;
+        // Testers asking for the phones' API see what they got.
+        if (options_.gles) logInfo("window: drawing with " + window_->glVersion() + " (" + window_->glRenderer() + ")");
         renderer_->setKeepLastFrame(options_.screenshot.has_value());
+        settings_ = rt.service<DeviceSettingsFile>();
+        applySettings();
         updateScreen();
         // No sound device gives one warning and a silent game.
         useAudio(rt, openAudioDevice(false));
@@ -156,7 +162,23 @@ private:
         screen_->height = window_->drawableHeight();
     }
 
+    // The device's settings as they are now (the settings panel changes them while the game runs).
+    void applySettings() {
+        if (!settings_ || settings_->version() == appliedSettings_) return;
+        appliedSettings_ = settings_->version();
+        const DeviceSettings& d = settings_->values;
+        LookSettings look;
+        look.shadows = d.shadows == ShadowSetting::Off   ? ShadowQuality::Off
+                       : d.shadows == ShadowSetting::Low ? ShadowQuality::Low
+                                                         : ShadowQuality::High;
+        look.brightness = d.brightness;
+        renderer_->setLook(look);
+        // --fps-cap wins over the setting.
+        if (!options_.fpsCap) window_->setFpsCap(d.fpsCap);
+    }
+
     void drawScene(Scene& scene) {
+        applySettings();
         renderer_->beginFrame(screen_->width, screen_->height);
         drewThisFrame_ = true;
         // The advert's card covers the whole screen.
@@ -172,6 +194,8 @@ private:
     AdsService* ads_ = nullptr;
     std::unique_ptr<GameWindow> window_;
     std::unique_ptr<Renderer> renderer_;
+    DeviceSettingsFile* settings_ = nullptr;
+    std::uint64_t appliedSettings_ = ~std::uint64_t(0);
     AdvertCard card_;
     std::vector<WindowEvent> events_;
     std::vector<UIDrawItem> drawItems_;

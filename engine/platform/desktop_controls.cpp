@@ -3,6 +3,7 @@
 #include "engine/core/module.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/platform/device_settings.h"
 #include "engine/ui/ui.h"
 
 #include <algorithm>
@@ -81,9 +82,15 @@ void DesktopControls::update(Runtime& rt, const DesktopInputState& s) {
 
     Vec2 look = deadZoned(s.padRightStick);
     float dt = std::isfinite(s.dt) ? static_cast<float>(std::clamp(s.dt, 0.0, 0.25)) : 0.0f;
-    Vec2 drag = look * settings_.padLookSpeed * dt;
+    // The device's own sensitivities for the pad and the mouse (the game's slider is for touch).
+    float padSens = 1, mouseSens = 1;
+    if (auto* d = rt.service<DeviceSettingsFile>()) {
+        padSens = d->values.padSensitivity;
+        mouseSens = d->values.mouseSensitivity;
+    }
+    Vec2 drag = look * settings_.padLookSpeed * padSens * dt;
     if (s.cursorCaptured && std::isfinite(s.mouseMotion.x) && std::isfinite(s.mouseMotion.y))
-        drag += s.mouseMotion;
+        drag += s.mouseMotion * mouseSens;
     updateLook(rt, drag, s.cursorCaptured || look != Vec2(0));
     last_ = s;
 }

@@ -159,8 +159,9 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     }
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        settings.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -173,6 +174,11 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
         return nullptr;
     }
     m.context = SDL_GL_CreateContext(m.window);
+    if (!m.context && settings.gles) {
+        error = std::string("this display offers no OpenGL ES 3.0 context (") + SDL_GetError() +
+                "); leave out --gl es to use desktop OpenGL";
+        return nullptr;
+    }
     if (!m.context) {
         std::string why = SDL_GetError();
         error = "the game needs OpenGL 3.3 (core profile), which this display does not offer (" + why +
@@ -184,7 +190,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gw->glVersion_ = v ? v : "";
     gw->glRenderer_ = r ? r : "";
-    if (epoxy_gl_version() < 33) {
+    if (!epoxy_is_desktop_gl() && epoxy_gl_version() < 30) {
+        error = "the game needs OpenGL ES 3.0; found GL_VERSION " + gw->glVersion_ + ", GL_RENDERER " +
+                gw->glRenderer_;
+        return nullptr;
+    }
+    if (epoxy_is_desktop_gl() && epoxy_gl_version() < 33) {
         error = "the game needs OpenGL 3.3 (core profile); found GL_VERSION " + gw->glVersion_ +
                 ", GL_RENDERER " + gw->glRenderer_;
         return nullptr;
@@ -201,6 +212,10 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
 }
 
 GameWindow::~GameWindow() = default;
+
+void GameWindow::setFpsCap(int cap) {
+    fpsCap_ = cap >= 0 ? cap : (vsync_ ? 0 : 60);
+}
 
 void GameWindow::updateSizes() {
     int ww = 0, wh = 0, dw = 0, dh = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The game's window: an SDL2 window with an OpenGL 3.3 core context (functions through
-// libepoxy), vsync or a frame-rate cap, high-DPI drawable size, desktop fullscreen on F11 and
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one
+// (functions through libepoxy), vsync or a frame-rate cap, high-DPI drawable size, desktop fullscreen on F11 and
 // Alt+Enter, and its events turned into the engine's input: keys by their SDL names, the mouse's
 // left button as pointer 0, each finger as a pointer of its own.
 #include "engine/core/input.h"
@@ -58,6 +58,8 @@ struct WindowSettings {
     // Frames a second at most; -1: 60 when vsync is not available, unlimited with it; 0: unlimited.
     int fpsCap = -1;
     bool hidden = false; // benchmarks
+    // An OpenGL ES 3.0 context, as phones have, in place of desktop OpenGL 3.3 core.
+    bool gles = false;
 };
 
 // What the desktop's devices say now, for the controls beyond touch
@@ -103,6 +105,8 @@ public:
     int drawableHeight() const { return drawableHeight_; }
     bool vsync() const { return vsync_; }
     int fpsCap() const { return fpsCap_; }
+    // As WindowSettings::fpsCap: -1 the default (60 without vsync), 0 none.
+    void setFpsCap(int cap);
     // Focused and not minimised: the player is looking at the game.
     bool active() const { return focused_ && !minimised_; }
     void toggleFullscreen();

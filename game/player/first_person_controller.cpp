@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/platform/device_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/registry.h"
 #include "game/flow/names.h"
@@ -51,11 +52,27 @@ float FirstPersonController::stepRate(float speed) const {
 
 // ---------------------------------------------------------------- set-up and the frame
 
+const DeviceSettings* FirstPersonController::comfort() const {
+    auto* file = runtime().service<DeviceSettingsFile>();
+    return file ? &file->values : nullptr;
+}
+
+void FirstPersonController::applyFieldOfView() {
+    auto* file = runtime().service<DeviceSettingsFile>();
+    if (!file || file->version() == fovVersion_) return;
+    fovVersion_ = file->version();
+    // The player's field of view is the device's; the run kick widens it from there.
+    m_Camera->fieldOfView = file->values.fieldOfView;
+    m_FovKick.setup(*m_Camera);
+}
+
 void FirstPersonController::onStart() {
     m_CharacterController = object().getRef<CharacterCapsule>();
     m_Camera = refTo(mainCamera(scene()));
     m_OriginalCameraPosition = m_Camera->transform().localPosition();
     m_FovKick.setup(*m_Camera);
+    fovVersion_ = ~std::uint64_t(0);
+    applyFieldOfView();
     m_HeadBob.setup(m_Camera->transform(), m_StepInterval);
     m_StepCycle = 0;
     m_NextStep = 0;
@@ -68,9 +85,11 @@ void FirstPersonController::onStart() {
 
 void FirstPersonController::onFrame() {
     if (!m_Jump) m_Jump = input().buttonDown(names::kJumpButton);
+    applyFieldOfView();
     bool grounded = m_CharacterController->grounded();
     if (!m_PreviouslyGrounded && grounded) {
-        startSequence(m_JumpBob.dip(time()));
+        const DeviceSettings* c = comfort();
+        if (!c || c->jumpKick) startSequence(m_JumpBob.dip(time()));
         PlayLandingSound();
         m_MoveDir.y = 0;
         m_Jumping = false;
@@ -180,7 +199,12 @@ void FirstPersonController::UpdateCameraPosition(float speed) {
     Transform& cam = m_Camera->transform();
     Vec3 v = m_CharacterController->velocity();
     Vec3 pos;
-    if (glm::length(v) > 0 && m_CharacterController->grounded()) {
+    // With the device's head bob off the camera stays at rest (the landing dip has its own switch).
+    const DeviceSettings* c = comfort();
+    if (c && !c->headBob) {
+        pos = m_OriginalCameraPosition;
+        pos.y -= m_JumpBob.offset();
+    } else if (glm::length(v) > 0 && m_CharacterController->grounded()) {
         cam.setLocalPosition(m_HeadBob.bobbedPosition(glm::length(v) + stepRate(speed), time().deltaTime()));
         pos = cam.localPosition();
         pos.y -= m_JumpBob.offset();

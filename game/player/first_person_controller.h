@@ -8,6 +8,7 @@
 #include "engine/fpkit/fpkit.h"
 #include "engine/physics/physics.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace gorvo {
@@ -16,6 +17,7 @@ class AudioSource;
 class Camera;
 class DinamicJoystick;
 class FloorScanner;
+struct DeviceSettings;
 
 class FirstPersonController : public Behaviour {
 public:
@@ -89,6 +91,10 @@ protected:
 
 private:
     gorvo::FloorScanner& scanner() const;
+    // The device's comfort settings (head bob, the landing dip, the field of view), if any.
+    const DeviceSettings* comfort() const;
+    void applyFieldOfView();
+    std::uint64_t fovVersion_ = 0;
     // The step-cycle and head-bob rate: speed counted once more while walking, stretched when not.
     float stepRate(float speed) const;
 };

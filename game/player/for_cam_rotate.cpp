@@ -1,6 +1,9 @@
 #include "game/player/for_cam_rotate.h"
 
+#include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/platform/desktop_controls.h"
+#include "engine/platform/device_settings.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/flow/names.h"
@@ -16,12 +19,20 @@ float sliderValue(const Ref<GameObject>& sliderSens) {
     return s->value;
 }
 
-// The drag since the last reading, in degrees: left and right turns, up and down tilts.
-void turnByDrag(Rotation_Panel& panel, float sensitivity, float tiltMin, float tiltMax, float& rotX,
+// The desktop's look (mouse and pad) has sensitivities of its own, applied where it makes the
+// drag (DesktopControls); here it turns as the slider's middle would.
+constexpr float kDesktopLookSensitivity = 50;
+
+// The drag since the last reading, in degrees: left and right turns, up and down tilts. The
+// slider's sensitivity drives touch; the device's "invertLook" turns the tilt round.
+void turnByDrag(Runtime& rt, Rotation_Panel& panel, float sensitivity, float tiltMin, float tiltMax, float& rotX,
                 float& rotY) {
+    bool desktop = panel._pointer && panel._pointer->id == DesktopControls::kLookPointerId;
     Vec3 d = panel.MY_GetAngle();
-    float k = sensitivity / 100;
-    rotX = clampf(rotX - d.y * k, -tiltMin, tiltMax);
+    float k = (desktop ? kDesktopLookSensitivity : sensitivity) / 100;
+    auto* settings = rt.service<DeviceSettingsFile>();
+    float tilt = settings && settings->values.invertLook ? -d.y : d.y;
+    rotX = clampf(rotX - tilt * k, -tiltMin, tiltMax);
     rotY -= d.x * k;
 }
 
@@ -45,7 +56,7 @@ void ForCamRotate::onFrame() {
     // after it tilts the head.
     transform().setRotation(eulerToQuat({0, -_RotatingY, 0}));
     if (rotatingPanel->isDragging) {
-        turnByDrag(*rotatingPanel, _mouseSensivity, TiltMin, TiltMax, _RotatingX, _RotatingY);
+        turnByDrag(runtime(), *rotatingPanel, _mouseSensivity, TiltMin, TiltMax, _RotatingX, _RotatingY);
         Pivot->transform().setLocalRotation(eulerToQuat({_RotatingX, 0, 0}));
     } else {
         // Back into -360..0 while no finger drags; the body does not turn.
@@ -69,7 +80,7 @@ void ForCamRotate1::onStart() {
 void ForCamRotate1::onFrame() {
     if (_mouseSensivity == 0) return;
     if (rotatingPanel->isDragging) {
-        turnByDrag(*rotatingPanel, _mouseSensivity, TiltMin, TiltMax, _RotatingX, _RotatingY);
+        turnByDrag(runtime(), *rotatingPanel, _mouseSensivity, TiltMin, TiltMax, _RotatingX, _RotatingY);
         transform().setLocalRotation(eulerToQuat({_RotatingX, -_RotatingY, 0}));
     } else {
         _RotatingY = -transform().eulerAngles().y;

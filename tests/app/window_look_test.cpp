@@ -55,16 +55,23 @@ struct WindowLook : ::testing::Test {
     void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 
     // A one-scene build list; the game draws a few frames of it and keeps the last.
+    std::string output; // of the last run
+    // An empty scene: the shipped menu.
     RgbaImage shoot(const std::string& scene, const std::string& flags = "") {
-        write(dir / "scenes" / "build.json", R"({"scenes": [{"name": "Look", "file": "look.json"}]})");
-        write(dir / "scenes" / "look.json", scene);
+        std::string scenes;
+        if (!scene.empty()) {
+            write(dir / "scenes" / "build.json", R"({"scenes": [{"name": "Look", "file": "look.json"}]})");
+            write(dir / "scenes" / "look.json", scene);
+            scenes = " --scenes " + quoted((dir / "scenes").string());
+        }
         fs::path png = dir / "shot.png";
         fs::remove(png);
         Shell run = shell(std::string(kXvfb) + quoted(GORVO_GAME_BINARY) + " --data-dir " + quoted(dir.string()) +
-                          " --scenes " + quoted((dir / "scenes").string()) + " --frames 4 --screenshot " +
-                          quoted(png.string()) + " " + flags);
+                          " --settings " + quoted((dir / "none.json").string()) + scenes +
+                          " --frames 4 --screenshot " + quoted(png.string()) + " " + flags);
         RgbaImage shot;
         std::string error;
+        output = run.output;
         EXPECT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(readImageFile(png, shot, error)) << error << "\n" << run.output;
         return shot;
@@ -107,6 +114,43 @@ TEST_F(WindowLook, TheMoonCastsThePillarsShadowAlongItsLight) {
     }
     EXPECT_GT(patch(shot, cx, cy - 124), 100) << "2 m before the pillar, towards the moon";
     EXPECT_GT(patch(shot, cx, cy + 4 * 62), 100) << "4 m behind: past the shadow's end";
+}
+
+TEST_F(WindowLook, TheSettingsFileTurnsShadowsOffAndBrightnessUp) {
+    write(dir / "settings.json", R"({"shadows": "off", "brightness": 2})");
+    RgbaImage shot = shoot(kPillarUnderTheMoon, "--settings " + quoted((dir / "settings.json").string()));
+    ASSERT_EQ(shot.width, 1280);
+    EXPECT_GT(patch(shot, 640, 360 + 124), 100) << "no shadow behind the pillar";
+    // The unlit sky stays black; the ambient-lit floor would be 0.02 x 1.25: 6 of 255, raised to
+    // the power 1/2 it is 40.
+    write(dir / "settings.json", R"({"brightness": 2})");
+    shot = shoot(kPillarUnderTheMoon, "--settings " + quoted((dir / "settings.json").string()));
+    EXPECT_NEAR(patch(shot, 640, 360 + 124), 40, 6) << "the shadow, brightened";
+}
+
+TEST_F(WindowLook, OpenGlEsDrawsThePicturesDesktopOpenGlDraws) {
+  // The night scene, and the shipped menu with its texts.
+  for (const char* scene : {kPillarUnderTheMoon, ""}) {
+    SCOPED_TRACE(*scene ? "the pillar" : "the menu");
+    RgbaImage desktop = shoot(scene);
+    ASSERT_EQ(desktop.width, 1280);
+    RgbaImage es = shoot(scene, "--gl es");
+    if (output.find("OpenGL ES 3.0 context") != std::string::npos) GTEST_SKIP() << output;
+    EXPECT_NE(output.find("OpenGL ES"), std::string::npos) << "the context is ES: " << output;
+    ASSERT_EQ(es.width, desktop.width);
+    ASSERT_EQ(es.height, desktop.height);
+    double diff = 0;
+    int far = 0;
+    for (std::size_t i = 0; i < es.pixels.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c) {
+            int d = std::abs(int(es.pixels[i + c]) - int(desktop.pixels[i + c]));
+            diff += d;
+            if (d > 24) ++far;
+        }
+    diff /= static_cast<double>(es.pixels.size() / 4 * 3);
+    EXPECT_LT(diff, 1.0) << "mean difference per channel, of 255";
+    EXPECT_LT(far, 1280 * 720 / 200) << "channels more than 24 apart";
+  }
 }
 
 } // namespace
