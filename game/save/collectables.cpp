@@ -98,7 +98,8 @@ GORVO_SCENE_CHECK(keyItemPickups) {
         for (Collectables* c : o.getAll<Collectables>()) {
             if (!item || c->notCollect) continue;
             if (!c->PickUpSound) report.warn(&o, "Collectables", "PickUpSound", "taking " + n + " makes no sound");
-            if (!c->Comment) report.warn(&o, "Collectables", "Comment", "taking " + n + " shows no comment");
+            // The comment is a scene object of its own (the pickup goes when taken), set per scene.
+            if (!c->Comment && !report.isTemplate()) report.warn(&o, "Collectables", "Comment", "taking " + n + " shows no comment");
         }
         return true;
     });
