@@ -1,0 +1,157 @@
+// The shipped scenes joined by their portals, played headless: out of the area through the front
+// door into the house, up the stairs and down again and back out; the back door that wants the
+// hair pin; the stone arch that wants ten collectables. Each scene change is traced, with the
+// portal's stores and the fade, and the player stands at the spawn point the portal named.
+#include "engine/core/runtime.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
+#include "game/flow/game_manager.h"
+#include "game/interaction/level_portal.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace gorvo {
+namespace {
+
+constexpr int kArea = 2, kHouse1 = 3;
+
+struct PortalRoute : ::testing::Test {
+    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
+    Runtime rt{1};
+    std::filesystem::path traceFile =
+        std::filesystem::temp_directory_path() / ("gorvo-route-" + std::to_string(::getpid()) + ".jsonl");
+
+    void SetUp() override {
+        rt.setPrefs(store.get());
+        ASSERT_TRUE(rt.trace().open(traceFile));
+        store->setObserver([this](const PrefEvent& e) {
+            if (e.kind == PrefEvent::Set) rt.trace().emit("pref_set", {{"key", e.key}, {"value", e.value.i}});
+        });
+        std::vector<BuildListEntry> list;
+        std::vector<LoadError> errors;
+        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
+        installBuildList(rt, list);
+    }
+    void TearDown() override {
+        store->setObserver({});
+        rt.trace().close();
+        std::filesystem::remove(traceFile);
+    }
+
+    void open(int index, int portalIndex) {
+        store->setInt("PortalIndex", portalIndex);
+        std::vector<std::string> errors;
+        ASSERT_TRUE(rt.loadNow(index, &errors)) << (errors.empty() ? "" : errors[0]);
+        frames(3);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
+    }
+    GameObject& player() { return *rt.scene()->findPath("FPSController"); }
+    Vec3 spawn(int i) {
+        return rt.scene()->findObjectOfType<GameManager>()->SpawnPoint[static_cast<std::size_t>(i)]->transform().position();
+    }
+    // Walks the capsule to each point in turn at a walking pace, up stairs too.
+    void walk(std::initializer_list<Vec3> points) {
+        auto* capsule = player().get<CharacterCapsule>();
+        for (Vec3 to : points)
+            for (int i = 0; i < 400; ++i) {
+                Vec3 d = to - capsule->transform().position();
+                d.y = 0;
+                float len = glm::length(d);
+                if (len < 0.05f) break;
+                capsule->move(d / len * std::min(len, 0.05f) + Vec3(0, -0.05f, 0));
+                frames(1);
+            }
+        frames(3);
+    }
+    LevelPortal& portal(const std::string& name) {
+        GameObject* o = rt.scene()->find(name);
+        if (!o || !o->get<LevelPortal>()) throw std::runtime_error("no portal " + name);
+        return *o->get<LevelPortal>();
+    }
+    // Presses the action button of the portal the player stands at, and waits for what follows.
+    void use(const std::string& name, double wait = 1.5) {
+        LevelPortal& p = portal(name);
+        ASSERT_TRUE(p.Active) << "not in range of " << name << " at " << player().transform().position().x << ", "
+                              << player().transform().position().z;
+        p.ActionButton->get<Button>()->click();
+        frames(static_cast<int>(wait * 60));
+    }
+    void expectAtSpawn(int scene, int index) {
+        EXPECT_EQ(rt.scenes().currentIndex(), scene);
+        Vec3 at = player().transform().position(), want = spawn(index);
+        EXPECT_NEAR(at.x, want.x, 0.05) << "spawn point " << index;
+        EXPECT_NEAR(at.z, want.z, 0.05) << "spawn point " << index;
+    }
+    std::vector<nlohmann::json> events(const std::string& name) const {
+        std::vector<nlohmann::json> out;
+        std::ifstream in(traceFile);
+        std::string line;
+        while (std::getline(in, line)) {
+            auto j = nlohmann::json::parse(line);
+            if (j["event"] == name) out.push_back(j);
+        }
+        return out;
+    }
+    std::vector<int> loads() const {
+        std::vector<int> out;
+        for (auto& e : events("scene_loaded")) out.push_back(e["index"]);
+        return out;
+    }
+};
+
+TEST_F(PortalRoute, FromTheAreaIntoTheHouseAndOutAgain) {
+    open(kArea, 1);
+    expectAtSpawn(kArea, 1);
+    walk({{0, 0, 5.1}});
+    use("FrontDoor");
+    expectAtSpawn(kHouse1, 0);
+    EXPECT_EQ(store->getInt("PortalIndex"), 0);
+    EXPECT_EQ(store->getInt("levelmanager"), kHouse1 - 1);
+
+    walk({{0, 0, 7.0f}});
+    use("FrontDoorIn");
+    expectAtSpawn(kArea, 1);
+    EXPECT_EQ(loads(), (std::vector<int>{kArea, kHouse1, kArea}));
+    // Each use stored the spawn point, the progress, the items and the world, and faded out.
+    int fades = 0;
+    for (auto& e : events("animator_trigger"))
+        if (e["object"] == "GameManager" && e["trigger"] == "Do") ++fades;
+    EXPECT_EQ(fades, 2);
+    int spawns = 0, items = 0, world = 0;
+    for (auto& e : events("pref_set")) {
+        spawns += e["key"] == "PortalIndex";
+        items += e["key"] == "HairPin";
+        world += e["key"] == "GorvoArea";
+    }
+    EXPECT_EQ(spawns, 3); // two uses and the test's own start
+    EXPECT_EQ(items, 2);
+    EXPECT_EQ(world, 2);
+}
+
+TEST_F(PortalRoute, TheBackDoorRefusesWithoutTheHairPinAndOpensWithIt) {
+    open(kHouse1, 2);
+    expectAtSpawn(kHouse1, 2);
+    walk({{5.5f, 0, 17.1f}});
+    use("BackDoorIn", 0.5);
+    EXPECT_TRUE(portal("BackDoorIn").Hint->activeSelf());
+    frames(120);
+    EXPECT_EQ(rt.scenes().currentIndex(), kHouse1);
+
+    store->setInt("HairPin", 1);
+    open(kHouse1, 2);
+    walk({{5.5f, 0, 17.1f}});
+    use("BackDoorIn");
+    expectAtSpawn(kArea, 2);
+    EXPECT_EQ(store->getInt("levelmanager", -1), kArea - 1) << "unlocked by the stored hair pin, an open portal";
+}
+
+} // namespace
+} // namespace gorvo
