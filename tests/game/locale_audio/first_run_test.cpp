@@ -1,5 +1,11 @@
 // The game as shipped, on a first run: the device language comes from the system's locale (or
 // --lang), decides the stored language once, and a later run keeps the player's choice.
+#include "engine/core/runtime.h"
+#include "engine/platform/device_language.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -48,6 +54,76 @@ TEST(FirstRun, TheSystemLocaleOrLangFlagDecidesTheFirstLanguageOnly) {
         EXPECT_NE(out.find(c.stored), std::string::npos) << out;
     }
     fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace gorvo
+
+// The shipped menu, in process: a first run in each language shows its texts, and a language
+// button moves the mark at once and reopens the menu in the new language.
+
+namespace gorvo {
+namespace {
+
+struct ShippedMenu : ::testing::Test {
+    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
+    DeviceLanguage device;
+    Runtime rt;
+    void SetUp() override {
+        rt.setPrefs(store.get());
+        rt.provide<DeviceLanguage>(&device);
+        std::vector<BuildListEntry> list;
+        std::vector<LoadError> errors;
+        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
+        installBuildList(rt, list);
+    }
+    void open(int index) {
+        std::vector<std::string> errors;
+        ASSERT_TRUE(rt.loadNow(index, &errors)) << (errors.empty() ? "" : errors[0]);
+        rt.frame(1.0 / 60);
+    }
+    std::string text(const std::string& path) {
+        GameObject* o = rt.scene()->findPath(path);
+        return o && o->get<Label>() ? o->get<Label>()->text : "<no label at " + path + ">";
+    }
+    bool shown(const std::string& path) { return rt.scene()->findPath(path)->activeInHierarchy(); }
+};
+
+TEST_F(ShippedMenu, AFirstRunSpeaksTheDevicesLanguageAndTheButtonsSwitchIt) {
+    struct Case {
+        const char* device;
+        const char* newGame;
+        const char* news;
+    };
+    for (Case c : {Case{"es", "Nueva partida", "Novedades: "}, Case{"ru", "Новая игра", "Новости: "},
+                   Case{"de", "New game", "News: "}}) {
+        SCOPED_TRACE(c.device);
+        store->deleteAll();
+        device = DeviceLanguage(c.device);
+        open(0);
+        EXPECT_EQ(text("Canvas/Menu/NewGame/Text"), c.newGame);
+        rt.scene()->findPath("Canvas/NewsPanel")->setActive(true); // the news label picks on opening
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(text("Canvas/NewsPanel/NewsText").rfind(c.news, 0), 0u) << text("Canvas/NewsPanel/NewsText");
+    }
+
+    // The settings' Spanish button: the mark moves, and the menu opens again in Spanish.
+    open(0);
+    rt.scene()->findPath("Canvas/SettingsPanel")->setActive(true);
+    rt.frame(1.0 / 60);
+    const std::string panel = "Canvas/SettingsPanel/LanguagePanel/";
+    EXPECT_TRUE(shown(panel + "EnglishMark"));
+    EXPECT_EQ(text("Canvas/SettingsPanel/LanguageTitle"), "Language");
+    rt.scene()->findPath(panel + "SpanishButton")->get<Button>()->click();
+    EXPECT_TRUE(shown(panel + "SpanishMark"));
+    EXPECT_FALSE(shown(panel + "EnglishMark"));
+    EXPECT_EQ(text("Canvas/SettingsPanel/LanguageTitle"), "Language"); // showing: unchanged this frame
+    rt.frame(1.0 / 60); // the menu opens again at the end of this frame
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(text("Canvas/Menu/NewGame/Text"), "Nueva partida");
+    EXPECT_EQ(store->getInt("Language"), 2);
+    open(2); // and the game's scenes follow
+    EXPECT_EQ(text("GameManager/Canvas/Controls/JumpButton/Text"), "Saltar");
 }
 
 } // namespace
