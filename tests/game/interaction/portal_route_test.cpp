@@ -19,7 +19,7 @@
 namespace gorvo {
 namespace {
 
-constexpr int kArea = 2, kHouse1 = 3;
+constexpr int kArea = 2, kHouse1 = 3, kBonus = 5;
 
 struct PortalRoute : ::testing::Test {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
@@ -151,6 +151,18 @@ TEST_F(PortalRoute, TheBackDoorRefusesWithoutTheHairPinAndOpensWithIt) {
     use("BackDoorIn");
     expectAtSpawn(kArea, 2);
     EXPECT_EQ(store->getInt("levelmanager", -1), kArea - 1) << "unlocked by the stored hair pin, an open portal";
+}
+
+TEST_F(PortalRoute, TheWayBackFromTheBonusLevelLeadsToTheArchAndStoresNoWorld) {
+    open(kBonus, 0);
+    expectAtSpawn(kBonus, 0);
+    walk({{0, 0, -11.2f}});
+    use("WayBack");
+    expectAtSpawn(kArea, 3);
+    bool world = false;
+    for (auto& e : events("pref_set")) world = world || e["key"] == "GorvoArea";
+    EXPECT_FALSE(world);
+    EXPECT_EQ(store->getInt("levelmanager", -1), kArea - 1);
 }
 
 } // namespace
