@@ -63,7 +63,7 @@ void checkDouble(SceneCheckReport& report, const GameObject& o, const char* cls,
     if (!scenePlayerCam->get<Camera>())
         report.warn(&o, cls, "ScenePlayerCam",
                     "\"" + scenePlayerCam->path() + "\" carries no Camera: nothing draws while the player is off");
-    if (player && !playerCam) report.warn(&o, cls, "PlayerCam", "the player's camera pivot is needed for the hand-back");
+    if (player && !playerCam && !report.isTemplate()) report.warn(&o, cls, "PlayerCam", "the player's camera pivot is needed for the hand-back");
 }
 
 } // namespace
@@ -78,30 +78,32 @@ GORVO_SCENE_CHECK(cutscenes) {
             }
             checkMachine(report, o, "InteractionObj", needs);
             if (i->Player) checkDouble(report, o, "InteractionObj", i->Player, i->PlayerCam, i->ScenePlayer, i->ScenePlayerCam);
-            if (!i->ActionButton) report.warn(&o, "InteractionObj", "ActionButton", "the action button is not set");
+            if (!i->ActionButton && !report.isTemplate()) report.warn(&o, "InteractionObj", "ActionButton", "the action button is not set");
             if (i->otherObj && !i->OtherObj) report.warn(&o, "InteractionObj", "OtherObj", "otherObj is on but OtherObj is not set");
             if (i->flashLight && !i->FlashLight) report.warn(&o, "InteractionObj", "FlashLight", "flashLight is on but FlashLight is not set");
         }
         if (auto* v = o.get<ViewInteraction>()) {
             checkMachine(report, o, "ViewInteraction", {{names::kDo, names::kEnd}, {names::kDo}});
-            if (!v->Player) report.warn(&o, "ViewInteraction", "Player", "the player's body is needed");
-            if (!v->UI) report.warn(&o, "ViewInteraction", "UI", "the on-screen controls are needed");
+            if (!v->Player && !report.isTemplate()) report.warn(&o, "ViewInteraction", "Player", "the player's body is needed");
+            if (!v->UI && !report.isTemplate()) report.warn(&o, "ViewInteraction", "UI", "the on-screen controls are needed");
             checkDouble(report, o, "ViewInteraction", v->Player, v->PlayerCam, v->ScenePlayer, v->ScenePlayerCam);
             if ((v->flashLight || v->Cutscene) && !v->FlashLight)
                 report.warn(&o, "ViewInteraction", "FlashLight", "the flashlight is switched but FlashLight is not set");
         }
         if (auto* t = o.get<PlayerTeleporter>()) {
-            if (!t->Player) report.warn(&o, "PlayerTeleporter", "Player", "the player's body is needed");
+            if (!t->Player && !report.isTemplate()) report.warn(&o, "PlayerTeleporter", "Player", "the player's body is needed");
             checkDouble(report, o, "PlayerTeleporter", t->Player, t->PlayerCam, t->ScenePlayer, t->ScenePlayerCam);
         }
         if (auto* car = o.get<CarInGarage>()) {
             checkMachine(report, o, "CarInGarage",
                          {{names::kCarEscape, names::kEnd}, {names::kTankFill, names::kCarEscape}});
             checkDouble(report, o, "CarInGarage", Ref<GameObject>(), car->PlayerCam, car->ScenePlayer, car->ScenePlayerCam);
-            if (!car->PlayerCam) report.warn(&o, "CarInGarage", "PlayerCam", "the player's camera pivot is needed for the hand-back");
+            // What lies outside the car (the player, the gate) is set where the car is placed.
+            if (!car->PlayerCam && !report.isTemplate())
+                report.warn(&o, "CarInGarage", "PlayerCam", "the player's camera pivot is needed for the hand-back");
             if (!car->TankHint) report.warn(&o, "CarInGarage", "TankHint", "no hint for an empty tank");
             if (!car->GateHint) report.warn(&o, "CarInGarage", "GateHint", "no hint for a closed gate");
-            if (!car->OpenGateMarker)
+            if (!car->OpenGateMarker && !report.isTemplate())
                 report.warn(&o, "CarInGarage", "OpenGateMarker", "no gate marker: the car can never leave");
         }
         if (auto* box = o.get<OpenSmn>()) {

@@ -302,3 +302,47 @@ TEST_F(CutsceneFixture, PlayerTeleporterHoldsThePlayerOffUntilPlayeronThenStops)
 
 } // namespace
 } // namespace gorvo::cutscenetest
+
+namespace gorvo::cutscenetest {
+namespace {
+
+// The shipped wake-up: the double lies on the bed from the very first frame drawn, gets up, and
+// hands over to the player, who stands beside the bed; the world remembers it was played.
+TEST_F(CutsceneFixture, TheWakeUpHandsOverFromTheFirstFrameAndIsRemembered) {
+    objects = R"(,
+  {"name": "Shed", "children": [{"template": "WakeUp", "name": "WakeUp", "active": false, "position": [-2, 0, 1],
+    "set": {"PlayerTeleporter": {"Player": "FPSController", "PlayerCam": "FPSController/FirstPersonCharacter"}}}]})";
+    // The world condition lives on the GameManager; it shows the wake-up while it has not played.
+    std::string withWorld = R"({"template": "Playable", "components": [{"type": "SaveWorldCondition", "ShedWakeUpScene": "Shed/WakeUp"}]})";
+    machines.clear();
+    std::vector<std::string> errors;
+    std::string t = text();
+    t.replace(t.find(R"({"template": "Playable"})"), std::string(R"({"template": "Playable"})").size(), withWorld);
+    rt.scenes().add({"Wake", [t](Scene& s, std::vector<std::string>& errs) {
+                         std::vector<LoadError> e;
+                         bool ok = loadSceneText(s, t, "wake.json", e);
+                         for (auto& x : e) errs.push_back(x.format());
+                         return ok;
+                     }});
+    ASSERT_TRUE(rt.loadNow(1, &errors)) << (errors.empty() ? "" : errors[0]);
+    rt.frame(1.0 / 60);
+    EXPECT_TRUE(obj("Shed/WakeUp").activeSelf());
+    EXPECT_FALSE(player().activeSelf());
+    EXPECT_EQ(mainCamera(scene()), obj("Shed/WakeUp/ScenePlayer/Cam").get<Camera>());
+    seconds(5.7);
+    EXPECT_FALSE(player().activeSelf());
+    EXPECT_EQ(store->getInt("WakeUpScene", 0), 0);
+    seconds(0.2);
+    EXPECT_TRUE(player().activeSelf());
+    EXPECT_EQ(mainCamera(scene()), pivot().get<Camera>());
+    EXPECT_EQ(store->getInt("WakeUpScene", 0), 1);
+    Vec3 p = player().transform().position();
+    EXPECT_NEAR(p.x, -1, 1e-3);
+    EXPECT_NEAR(p.y, 0.02, 1e-3);
+    EXPECT_NEAR(p.z, 1.1, 1e-3);
+    EXPECT_NEAR(player().transform().eulerAngles().y, 25, 0.01);
+    EXPECT_NEAR(look()._RotatingX, 0, 0.01);
+}
+
+} // namespace
+} // namespace gorvo::cutscenetest
