@@ -17,8 +17,8 @@ struct DialogueTest : StoryFixture {
 };
 
 const char* kDialogue = R"(
-  {"name": "Neighbour", "components": [{"type": "Animator", "controller": "anim/door.json"}]},
-  {"name": "Road", "components": [{"type": "Animator", "controller": "anim/door.json"}]},
+  {"name": "Neighbour", "components": [{"type": "Animator", "controller": "anim/intro_choice.json"}]},
+  {"name": "Road", "components": [{"type": "Animator", "controller": "anim/intro_choice.json"}]},
   {"name": "Pages", "children": [{"name": "P0"}, {"name": "P1", "active": false}]},
   {"name": "Talk", "components": [{"type": "DialogueSystem", "Text": ["Pages/P0", "Pages/P1"],
                                    "Character": "Neighbour", "CutScene": "Road"}]},

@@ -87,7 +87,7 @@ TEST_F(PropsTest, AThrowerAddsThreeUpAndFiveForwardOverItsMass) {
 
 TEST_F(PropsTest, TheTorchTriggerStartsTheAnimationAfterItsDelayEveryTimeItEnters) {
     open(R"({"name": "Shelf", "position": [0, 1, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
-              {"type": "Animator", "controller": "anim/intro_timer.json"}, {"type": "FlashLightAnimationStarter", "Delay": 1}]},
+              {"type": "Animator", "controller": "anim/intro_choice.json"}, {"type": "FlashLightAnimationStarter", "Delay": 1}]},
       {"name": "FlashLightTrigger", "position": [-10, 1, 0], "components": [{"type": "RigidBody", "isKinematic": true},
          {"type": "BoxCollider", "size": [0.2, 0.2, 0.2]}]},
       {"name": "Cat", "position": [-10, 1, 0], "components": [{"type": "RigidBody", "isKinematic": true},
