@@ -381,6 +381,61 @@ Wave logRoll() {
     return w;
 }
 
+// ---------------------------------------------------------------- Gorvo
+// His steps: the player's floors, but a heavy man's: lower, longer, with the thud of his weight
+// and, on wood, the boards groaning under him.
+Wave gorvoStep(const std::string& floor, std::uint32_t seed) {
+    Rng r(seed);
+    double v = r.uniform(0.9, 1.1);
+    Wave w = footstep(floor, seed, 1.9);
+    // Played back an octave down: the same step from a bigger body.
+    Wave low(w.size() * 2);
+    for (std::size_t i = 0; i < low.size(); ++i) {
+        double x = static_cast<double>(i) / 2;
+        std::size_t k = static_cast<std::size_t>(x);
+        double f = x - static_cast<double>(k);
+        low[i] = w[k] * (1 - f) + (k + 1 < w.size() ? w[k + 1] : 0.0) * f;
+    }
+    mix(low, tone(0.35, 62 * v, 38 * v, 0.003, 0.09), 0, 1.1); // the weight coming down
+    if (floor == "wood") {
+        // A board that gives under him: a short low creak after the heel.
+        Wave creak(samples(0.25));
+        double phase = 0;
+        Biquad body = Biquad::make("band", 520 * v, 3.0);
+        for (std::size_t i = 0; i < creak.size(); ++i) {
+            double t = static_cast<double>(i) / kRate;
+            phase += 2 * kPi * (180 * v + 60 * t) / kRate;
+            double saw = std::fmod(phase / (2 * kPi), 1.0) * 2 - 1;
+            creak[i] = body(saw) * env(t, 0.03, 0.06);
+        }
+        mix(low, creak, 0.05, 0.35);
+    } else {
+        mix(low, noiseHit(r, 0.4, "low", 900 * v, 0.7, 0.02, 0.1), 0, 0.5); // the grass pressed flat
+    }
+    normalise(low, 0.85);
+    return low;
+}
+
+// The moment he has the player: a stab of low brass and a shriek that falls, over a boom.
+Wave catchSting() {
+    Rng r(6666);
+    Wave w;
+    mix(w, tone(1.6, 55, 38, 0.004, 0.5), 0, 1.0);
+    mix(w, noiseHit(r, 0.9, "low", 600, 0.7, 0.002, 0.2), 0, 0.7);
+    const double cluster[] = {110.0, 116.5, 155.6, 164.8};
+    for (double f : cluster) mix(w, tone(1.8, f, f * 0.97, 0.01, 0.6, 0.9), 0.02, 0.35);
+    Wave shriek(samples(1.2));
+    Biquad bp = Biquad::make("band", 2600, 4);
+    for (std::size_t i = 0; i < shriek.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        if (i % 32 == 0) bp.tune("band", 3200 * std::exp(-t * 1.4) + 400, 5);
+        shriek[i] = bp(r.next()) * env(t, 0.02, 0.35);
+    }
+    mix(w, shriek, 0.05, 0.9);
+    normalise(w, 0.9);
+    return w;
+}
+
 bool writeWav(const std::filesystem::path& file, Wave w) {
     std::vector<std::int16_t> pcm(w.size());
     for (std::size_t i = 0; i < w.size(); ++i)
@@ -467,5 +522,10 @@ int main(int argc, char** argv) {
     save("hit_burst", hitBurst());
     save("goal_cheer", goalCheer());
     save("log_roll", logRoll());
+    // Gorvo.
+    for (const char* floor : {"wood", "grass"})
+        for (int i = 1; i <= 3; ++i)
+            save(std::string("gorvo_step_") + floor + "_" + std::to_string(i), gorvoStep(floor, 700u + seed++));
+    save("catch_sting", catchSting());
     return ok ? 0 : 1;
 }

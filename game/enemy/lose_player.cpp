@@ -1,0 +1,115 @@
+#include "game/enemy/lose_player.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/core/trace.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/registry.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/names.h"
+#include "game/player/first_person_controller.h"
+#include "game/player/for_cam_rotate.h"
+
+namespace gorvo {
+
+namespace {
+void restartOn(const Ref<GameObject>& o, const char* field) {
+    GameManager* gm = o->get<GameManager>();
+    if (!gm) throwMissingReference(typeid(GameManager), field);
+    gm->Restart();
+}
+} // namespace
+
+void LosePlayer::onStart() {
+    animator = AnimationObj->getRef<Animator>();
+    manager = refTo(scene().findWithTag(names::kGameManagerTag));
+    if (manager) animatorFade = manager->getRef<Animator>();
+    UI = refTo(scene().find(names::kControls));
+}
+
+void LosePlayer::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag(names::kEnemyTag)) return;
+    // Hidden in a closed wardrobe the player cannot be caught, however close he walks by.
+    if (!object().compareTag(names::kPlayerTag)) return;
+    Trace& trace = runtime().trace();
+    if (trace.enabled()) trace.emit("player_caught", {{"enemy", other.owner().path()}});
+    animator->setTrigger(names::kPlayerCatched);
+    if (scenes().currentName() != names::kBonusLevel) {
+        startSequence(RestartDelay());
+        startSequence(RestartDelay1());
+    } else {
+        startSequence(LosePanDelay());
+        Component* record = findComponent(*manager, "Record");
+        if (!record) throwMissingReference(typeid(Component), "Record");
+        callOperation(*record, "SaveRecord");
+    }
+    UI->setActive(false);
+    if (auto* body = object().get<FirstPersonController>()) body->setEnabled(false);
+    if (auto* look = object().get<ForCamRotate>()) look->setEnabled(false);
+    Player->setActive(false);
+    Catched = true;
+}
+
+void LosePlayer::onFrame() {
+    if (!Catched) return;
+    ViewMarkerAssign();
+    Transform* marker = viewDirectionMarker.get();
+    if (!marker) return; // not made yet
+    Transform& t = transform();
+    // From the middle of the body: the object's origin is at its feet, and looking from there
+    // would tip the view far back when the marker is close.
+    Vec3 from = t.position();
+    if (const auto* capsule = object().get<CharacterCapsule>()) from = t.transformPoint(capsule->center);
+    Vec3 towards = marker->position() - from;
+    if (length(towards) < 1e-5f) return;
+    Quat goal = lookRotation(towards, kUp);
+    t.setRotation(slerp(t.rotation(), goal, time().deltaTime() * kTurnRate));
+}
+
+void LosePlayer::ViewMarkerAssign() {
+    GameObject* marker = scene().findWithTag(names::kViewDirectionMarkerTag);
+    viewDirectionMarker = marker ? Ref<Transform>(&marker->transform(), marker->life()) : Ref<Transform>();
+}
+
+void LosePlayer::Lose() {
+    startSequence(RestartDelay());
+    startSequence(RestartDelay1());
+}
+
+Sequence LosePlayer::RestartDelay() {
+    co_await wait(3.0);
+    restartOn(Manager, "Manager");
+}
+
+Sequence LosePlayer::RestartDelay1() {
+    co_await wait(3.0);
+    restartOn(manager, "manager");
+}
+
+Sequence LosePlayer::LosePanDelay() {
+    co_await wait(3.0);
+    LosePan->setActive(true);
+}
+
+Sequence LosePlayer::FadeInDelay() {
+    co_await wait(2.0);
+    animatorFade->setTrigger(names::kDo);
+}
+
+GORVO_REGISTER(LosePlayer) {
+    c.field("AnimationObj", &LosePlayer::AnimationObj)
+        .field("Player", &LosePlayer::Player)
+        .field("Manager", &LosePlayer::Manager)
+        .field("LosePan", &LosePlayer::LosePan)
+        .field("viewDirectionMarker", &LosePlayer::viewDirectionMarker)
+        .op("Lose", &LosePlayer::Lose)
+        .op("ViewMarkerAssign", &LosePlayer::ViewMarkerAssign)
+        .op("RestartDelay", &LosePlayer::RestartDelay)
+        .op("RestartDelay1", &LosePlayer::RestartDelay1)
+        .op("LosePanDelay", &LosePlayer::LosePanDelay)
+        .op("FadeInDelay", &LosePlayer::FadeInDelay);
+}
+
+} // namespace gorvo

@@ -1,0 +1,95 @@
+#include "game/enemy/regular_enemy_spawner.h"
+
+#include "engine/core/random.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "engine/core/trace.h"
+#include "engine/scene/registry.h"
+#include "game/flow/names.h"
+#include "game/save/inventory.h"
+#include "game/save/save_world_condition.h"
+
+namespace gorvo {
+
+namespace {
+template <class T>
+T& required(const Ref<GameObject>& o, const char* field) {
+    T* c = o->get<T>();
+    if (!c) throwMissingReference(typeid(T), field);
+    return *c;
+}
+} // namespace
+
+void RegularEnemySpawner::onCreate() {
+    // The world condition reads the store on creation too, and marks a visit to the grounds on its
+    // first activation: reading the flag here, the enemy stays away from the grounds until a visit
+    // has been saved (the first visit is his day off).
+    if (GameObject* o = SaveWorldCond.get())
+        if (auto* world = o->get<SaveWorldCondition>()) areaAtOpening_ = world->GorvoArea;
+}
+
+void RegularEnemySpawner::onStart() {
+    Manager = refTo(scene().findWithTag(names::kGameManagerTag));
+    int i = random().indexBelow(static_cast<int>(SpawnPoints.size()));
+    Enemy = refTo(scene().findWithTag(names::kEnemyTag));
+    GameObject& enemy = *Enemy;
+    if (i >= static_cast<int>(SpawnPoints.size())) throwMissingReference(typeid(GameObject), "SpawnPoints");
+    enemy.setActive(false);
+    enemy.transform().setPosition(SpawnPoints[static_cast<std::size_t>(i)]->transform().position());
+    enemy.setActive(true);
+
+    const std::string& here = scenes().currentName();
+    if (here == names::kHouse2Floor) {
+        auto& world = required<SaveWorldCondition>(SaveWorldCond, "SaveWorldCond");
+        auto& items = required<gorvo::Inventory>(Inventory, "Inventory");
+        auto& released = required<SaveWorldCondition>(Manager, "Manager");
+        if (world.StairAtticDowned == 1 && items.GarageKey == 1 && released.GorvoReleased != 1) {
+            enemy.setActive(false);
+            startSequence(ReleaseGorvo());
+        }
+    }
+    if (here == names::kHouse1Floor) {
+        auto& items = required<gorvo::Inventory>(Inventory, "Inventory");
+        auto& released = required<SaveWorldCondition>(Manager, "Manager");
+        if (items.GarageKey == 1 && released.GorvoReleased1 != 1) enemy.setActive(false);
+    }
+    if (here == names::kShedAndArea && areaAtOpening_ != 1) enemy.setActive(false);
+}
+
+void RegularEnemySpawner::toDoor() {
+    GameObject& enemy = *Enemy;
+    GameObject& door = *DoorSpawnPoint;
+    enemy.setActive(false);
+    enemy.transform().setPosition(door.transform().position());
+    enemy.setActive(true);
+    Trace& trace = runtime().trace();
+    if (trace.enabled()) trace.emit("enemy_released", {{"object", enemy.path()}, {"spawn_point", door.path()}});
+}
+
+Sequence RegularEnemySpawner::ReleaseGorvo() {
+    co_await wait(kUpperFloorDelay);
+    toDoor();
+    required<SaveWorldCondition>(Manager, "Manager").ReleaseGorvo();
+}
+
+Sequence RegularEnemySpawner::ReleaseGorvo1() {
+    co_await wait(0);
+    toDoor();
+    required<SaveWorldCondition>(Manager, "Manager").ReleaseGorvo1();
+}
+
+void RegularEnemySpawner::ReleaseGorvo1Starter() {
+    startSequence(ReleaseGorvo1());
+}
+
+GORVO_REGISTER(RegularEnemySpawner) {
+    c.field("SpawnPoints", &RegularEnemySpawner::SpawnPoints)
+        .field("DoorSpawnPoint", &RegularEnemySpawner::DoorSpawnPoint)
+        .field("SaveWorldCond", &RegularEnemySpawner::SaveWorldCond)
+        .field("Inventory", &RegularEnemySpawner::Inventory)
+        .op("ReleaseGorvo", &RegularEnemySpawner::ReleaseGorvo)
+        .op("ReleaseGorvo1", &RegularEnemySpawner::ReleaseGorvo1)
+        .op("ReleaseGorvo1Starter", &RegularEnemySpawner::ReleaseGorvo1Starter);
+}
+
+} // namespace gorvo
