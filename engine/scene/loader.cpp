@@ -120,7 +120,8 @@ std::map<std::pair<std::string, std::string>, std::shared_ptr<void>>& assetCache
 const std::set<std::string> kObjectKeys = {"name",     "tag",      "active", "id",
                                            "position", "rotation", "scale",  "components",
                                            "children", "template", "set",    "overrides"};
-const std::set<std::string> kOverrideKeys = {"name", "tag", "active", "position", "rotation", "scale", "set"};
+const std::set<std::string> kOverrideKeys = {"name",  "tag", "active",     "position", "rotation",
+                                             "scale", "set", "components", "children"};
 
 class Builder : public LoadContext {
 public:
@@ -485,6 +486,9 @@ private:
                         }
                     applyCommon(*target, block, bp, false);
                     if (block.contains("set")) applySet(*target, block["set"], bp / "set");
+                    if (block.contains("components"))
+                        buildComponents(*target, block["components"], bp / "components");
+                    if (block.contains("children")) buildChildren(*target, block["children"], bp / "children");
                 }
             }
         }

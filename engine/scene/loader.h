@@ -9,7 +9,7 @@
 // or a template instance
 //   {"template": "Door", "name": ..., "active": ..., "position": ..., (as above),
 //    "set": {"Doors": {"NeedUnlock": true}},            // fields of the root's components
-//    "overrides": {"Panel/Knob": {"active": false, "set": {...}}}, // children by path
+//    "overrides": {"Panel/Knob": {"active": false, "set": {...}, "children": [...]}}, // by path
 //    "components": [...], "children": [...]}             // added to the instance's root
 // Field values are checked against the registered types; a field left out keeps the class's
 // code default. References are paths from the scene root ("Canvas/Pause/Resume"), {"id": ID}

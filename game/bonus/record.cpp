@@ -4,6 +4,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
+#include "game/enemy/enemy_spawner.h"
 #include "game/flow/names.h"
 #include "game/save/keys.h"
 
@@ -38,31 +39,30 @@ void Record::onStart() {
 }
 
 void Record::onFrame() {
-    traceKills(nullptr);
+    traceKills();
     GorvoCounter->setText(std::to_string(gorvoCounter));
     RecordCounter->setText(std::to_string(recordCounter));
 }
 
-void Record::GorvoKilled(const GameObject& enemy) {
-    traceKills(nullptr);
-    ++gorvoCounter;
-    traceKills(&enemy);
-}
-
-// Every kill is traced once, whether it came through GorvoKilled or as a plain write of the
-// score (then without the enemy's name).
-void Record::traceKills(const GameObject* enemy) {
+// Every kill is traced once, in the frame it happened; the spawner names the Gorvo that fell.
+void Record::traceKills() {
     Trace& trace = runtime().trace();
     while (tracedKills_ < gorvoCounter) {
         ++tracedKills_;
-        if (trace.enabled())
-            trace.emit("enemy_killed", {{"object", enemy ? enemy->path() : std::string()}, {"score", tracedKills_}});
+        if (!trace.enabled()) continue;
+        if (!spawner_)
+            scene().forEach([&](GameObject& o) {
+                spawner_ = o.getRef<EnemySpawner>(); // found whether it is on or off
+                return !spawner_;
+            });
+        const GameObject* fallen = spawner_ ? spawner_->nextFallen() : nullptr;
+        trace.emit("enemy_killed", {{"object", fallen ? fallen->path() : std::string()}, {"score", tracedKills_}});
     }
     if (tracedKills_ > gorvoCounter) tracedKills_ = gorvoCounter;
 }
 
 void Record::SaveRecord() {
-    traceKills(nullptr);
+    traceKills();
     if (recordCounter < gorvoCounter) {
         recordCounter = gorvoCounter;
         prefs().setInt(keys::kRecordCounter, recordCounter);

@@ -6,6 +6,7 @@
 
 namespace gorvo {
 
+class EnemySpawner;
 class Label;
 
 class Record : public Behaviour {
@@ -17,16 +18,15 @@ public:
     int recordCounter = 0;
 
     void SaveRecord();
-    // One more Gorvo killed by `enemy`'s projectile: the score and its trace.
-    void GorvoKilled(const GameObject& enemy);
 
 protected:
     void onStart() override;
     void onFrame() override;
 
 private:
-    void traceKills(const GameObject* enemy);
+    void traceKills();
     int tracedKills_ = 0;
+    Ref<EnemySpawner> spawner_;
     bool lost_ = false;
 };
 

@@ -48,6 +48,8 @@ void EnemySpawner::Spawn() {
     GameObject* copy = instantiate(Enemy, at, Quat{1, 0, 0, 0});
     if (!copy) throwMissingReference(typeid(GameObject), "Enemy");
     enemy = refTo(copy);
+    std::erase_if(made_, [](const Ref<GameObject>& g) { return !g; });
+    made_.push_back(enemy);
     Pace pace = paceFor(EnemyCounter);
     if (Component* body = findComponent(*copy, kBodyClass)) {
         setBodyNumber(*body, "m_MoveSpeedMultiplier", pace.moveSpeed);
@@ -57,6 +59,17 @@ void EnemySpawner::Spawn() {
     instantiate(PortalEffect, copy->transform().position(), eulerToQuat({-90, 0, 0}));
     ++currentEnemies;
     EnemyCounter += 0.01f;
+}
+
+GameObject* EnemySpawner::nextFallen() {
+    for (auto it = made_.begin(); it != made_.end(); ++it) {
+        GameObject* g = it->get();
+        if (g && !g->compareTag("Enemy")) {
+            made_.erase(it);
+            return g;
+        }
+    }
+    return nullptr;
 }
 
 GORVO_REGISTER(EnemySpawner) {

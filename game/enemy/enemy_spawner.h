@@ -40,12 +40,17 @@ public:
     void SpawnDelayStarter();
 
     float enemyCounter() const { return EnemyCounter; }
+    // The next of this spawner's copies that has lost its "Enemy" tag (died of a projectile)
+    // since it was last asked, or nullptr: the score's trace names the Gorvo with it.
+    GameObject* nextFallen();
 
 protected:
     void onFrame() override;
 
 private:
     float EnemyCounter = 0; // +0.01 a copy
+    // The copies made and not yet gone (or reported fallen); never more than the arena holds.
+    std::vector<Ref<GameObject>> made_;
 };
 
 } // namespace gorvo

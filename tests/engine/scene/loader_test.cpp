@@ -173,7 +173,8 @@ TEST_F(LoaderFixture, EveryFieldTypeReadsAndWritesBack) {
 TEST_F(LoaderFixture, TemplateInstancesWithOverridesAndCopies) {
     ASSERT_TRUE(load(R"({"objects": [
         {"template": "Door", "name": "Front", "position": [5, 0, 0], "set": {"AllFields": {"b": true}},
-         "overrides": {"Panel": {"active": false, "position": [0, 2, 0]}},
+         "overrides": {"Panel": {"active": false, "position": [0, 2, 0],
+                                 "children": [{"name": "Knob", "components": [{"type": "AllFields"}]}]}},
          "children": [{"name": "Extra"}]},
         {"template": "Door"},
         {"name": "Spawner", "components": [{"type": "AllFields", "templ": {"template": "Door"},
@@ -192,6 +193,9 @@ TEST_F(LoaderFixture, TemplateInstancesWithOverridesAndCopies) {
     EXPECT_FALSE(scene->findPath("Front/Panel")->activeSelf());
     EXPECT_EQ(scene->findPath("Front/Panel")->transform().position(), Vec3(5, 2, 0));
     EXPECT_NE(scene->findPath("Front/Extra"), nullptr);
+    // An override may add children (and components) deeper in the instance.
+    ASSERT_NE(scene->findPath("Front/Panel/Knob"), nullptr);
+    EXPECT_NE(scene->findPath("Front/Panel/Knob")->get<AllFields>(), nullptr);
     GameObject* plain = scene->findPath("Door");
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(scene->findPath("Door/Panel")->activeSelf());

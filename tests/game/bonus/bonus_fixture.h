@@ -39,7 +39,7 @@ struct FixtureGorvo : Behaviour {
         auto* spawner = scene().findPath("Spawner")->get<EnemySpawner>(); // found even while it is off
         if (spawner->maxEnemies < static_cast<float>(spawner->MaxMaxEnemies)) spawner->maxEnemies += 0.35f;
         --spawner->currentEnemies;
-        scene().findWithTag(names::kGameManagerTag)->get<Record>()->GorvoKilled(object());
+        ++scene().findWithTag(names::kGameManagerTag)->get<Record>()->gorvoCounter;
         scene().destroy(object(), 0.8);
     }
 };

@@ -1,6 +1,5 @@
 // The cannon, its fire button and the projectiles: what counts as a hit and what does not.
 #include "bonus_fixture.h"
-#include "engine/scene/instantiate.h"
 #include "game/bonus/cannon_player.h"
 
 #include <glm/geometric.hpp>
@@ -62,12 +61,14 @@ TEST_F(BonusCannon, AProjectileKeepsItsTemplatesTagUntilItsFirstFrameThenTakesIt
     EXPECT_EQ(count("Shot"), 0); // 4 s at most
 }
 
-// A stand-in Gorvo standing `metres` ahead of the muzzle, its trigger sphere on the line of fire.
+// A stand-in Gorvo from the spawner, standing `metres` ahead of the muzzle, its trigger sphere on
+// the line of fire.
 FixtureGorvo& gorvoAhead(BonusFixture& f, float metres) {
     Transform& muzzle = f.obj("FPSController/Muzzle").transform();
     Vec3 at = muzzle.position() + muzzle.forward() * metres - Vec3{0, 1, 0};
-    GameObject& g = instantiate(f.scene(), f.obj("Templates/Gorvo"), at, Quat{1, 0, 0, 0});
-    return *g.get<FixtureGorvo>();
+    for (const char* point : {"Points/A", "Points/B"}) f.obj(point).transform().setPosition(at);
+    f.spawner().Spawn();
+    return *f.spawner().enemy->get<FixtureGorvo>();
 }
 
 TEST_F(BonusCannon, AFastProjectileKillsAGorvoAndBurstsAndASecondOneFindsItDying) {
