@@ -156,7 +156,7 @@ TEST_F(PortalRoute, TheBackDoorRefusesWithoutTheHairPinAndOpensWithIt) {
 TEST_F(PortalRoute, TheWayBackFromTheBonusLevelLeadsToTheArchAndStoresNoWorld) {
     open(kBonus, 0);
     expectAtSpawn(kBonus, 0);
-    walk({{0, 0, -11.2f}});
+    walk({{0, 0, -21.3f}}); // back to the gate in the arena's south wall
     use("WayBack");
     expectAtSpawn(kArea, 3);
     bool world = false;
