@@ -9,6 +9,8 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/instantiate.h"
+#include "game/bonus/record.h"
+#include "game/enemy/enemy_spawner.h"
 #include "game/enemy/third_person_character.h"
 #include "game/flow/names.h"
 #include "game/locale_audio/volume_controler.h"
@@ -29,19 +31,6 @@ T& required(const Ref<GameObject>& o, const char* field) {
     T* c = o->get<T>();
     if (!c) throwMissingReference(typeid(T), field);
     return *c;
-}
-
-// The bonus level's spawner and score keeper are reached by their class names, as the scene data
-// names them, so that the enemy does not depend on the bonus level's code.
-Component& bonusComponent(const Ref<GameObject>& o, const char* className) {
-    Component* c = findComponent(*o, className);
-    if (!c || !c->classInfo()) throwMissingReference(typeid(Component), className);
-    return *c;
-}
-const FieldInfo& numberField(Component& c, const char* field) {
-    const FieldInfo* f = c.classInfo()->field(field);
-    if (!f || !f->getNumber || !f->setNumber) throwMissingReference(typeid(Component), field);
-    return *f;
 }
 
 } // namespace
@@ -224,16 +213,10 @@ void AICharacterControl::ProjectileDeath() {
     RandomDeath = random().intInclusive(0, 10);
     static const char* const kills[] = {"Kill0", "Kill1", "Kill2", "Kill3", "Kill4"};
     animator->setTrigger(RandomDeath <= 4 ? kills[RandomDeath] : kills[0]);
-    Component& spawner = bonusComponent(EnemySpawner, "EnemySpawner");
-    const FieldInfo& maxEnemies = numberField(spawner, "maxEnemies");
-    const FieldInfo& maxMax = numberField(spawner, "MaxMaxEnemies");
-    const FieldInfo& current = numberField(spawner, "currentEnemies");
-    float most = static_cast<float>(maxEnemies.getNumber(spawner));
-    if (most < static_cast<float>(maxMax.getNumber(spawner))) maxEnemies.setNumber(spawner, most + 0.35f);
-    current.setNumber(spawner, current.getNumber(spawner) - 1);
-    Component& record = bonusComponent(Manager, "Record");
-    const FieldInfo& counter = numberField(record, "gorvoCounter");
-    counter.setNumber(record, counter.getNumber(record) + 1);
+    auto& spawner = required<gorvo::EnemySpawner>(EnemySpawner, "EnemySpawner");
+    if (spawner.maxEnemies < static_cast<float>(spawner.MaxMaxEnemies)) spawner.maxEnemies += 0.35f;
+    spawner.currentEnemies -= 1;
+    required<Record>(Manager, "Manager").GorvoKilled(object());
 }
 
 void AICharacterControl::PlayerContact() {

@@ -7,6 +7,7 @@
 #include "engine/core/trace.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
+#include "game/bonus/record.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/names.h"
 #include "game/player/first_person_controller.h"
@@ -41,9 +42,9 @@ void LosePlayer::onTriggerEnter(Collider& other) {
         startSequence(RestartDelay1());
     } else {
         startSequence(LosePanDelay());
-        Component* record = findComponent(*manager, "Record");
-        if (!record) throwMissingReference(typeid(Component), "Record");
-        callOperation(*record, "SaveRecord");
+        Record* record = manager->get<Record>();
+        if (!record) throwMissingReference(typeid(Record), "manager");
+        record->SaveRecord();
     }
     UI->setActive(false);
     if (auto* body = object().get<FirstPersonController>()) body->setEnabled(false);

@@ -4,6 +4,7 @@
 #include "app/script.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 
 #include <cstdio>
@@ -35,6 +36,30 @@ struct Recorder : Behaviour {
 GORVO_REGISTER(Recorder) {
     c.op("Bump", &Recorder::Bump);
 }
+
+// A chase on a plain floor with the shipped templates: Gorvo sees the player straight ahead, runs
+// at him and catches him; the level starts again and he patrols.
+const char* kChaseScene = R"({"objects": [
+  {"template": "Playable", "components": [{"type": "SaveWorldCondition"}], "children": [
+     {"name": "LevelMusic", "components": [
+        {"type": "AudioSource", "clip": "sounds/music_level_loop.wav", "loop": true, "volume": 0.6},
+        {"type": "VolumeControler", "Volume": 0.6, "MusicOn": true}]},
+     {"name": "ChaseMusic", "active": false, "components": [
+        {"type": "AudioSource", "clip": "sounds/music_chase_loop.wav", "loop": true},
+        {"type": "VolumeControler", "Volume": 0.7}]}]},
+  {"name": "Ground", "tag": "WoodFloor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [30, 1, 30]}]},
+  {"name": "Waypoints", "children": [
+     {"name": "W0", "tag": "Waypoint", "active": false, "position": [-6, 0, -6],
+      "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [1.6, 2, 1.6]}]},
+     {"name": "W1", "tag": "Waypoint", "active": false, "position": [6, 0, -6],
+      "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [1.6, 2, 1.6]}]},
+     {"name": "W2", "tag": "Waypoint", "active": false, "position": [-6, 0, 6],
+      "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [1.6, 2, 1.6]}]}]},
+  {"template": "Gorvo", "position": [0, 0, -8],
+   "set": {"AICharacterControl": {"Waypoints": ["Waypoints/W0", "Waypoints/W1", "Waypoints/W2"],
+           "LevelMusic": "GameManager/LevelMusic", "ChaseMusic": "GameManager/ChaseMusic"}}},
+  {"template": "Player", "position": [0, 0, 4], "rotation": [0, 180, 0],
+   "set": {"ForCamRotate": {"SliderSens": "GameManager/Canvas/PauseMenu/SensSlider"}, "LosePlayer": {"Manager": "GameManager"}}}]})";
 
 struct RunnerFixture : ::testing::Test {
     fs::path dir;
@@ -69,6 +94,7 @@ struct RunnerFixture : ::testing::Test {
                                  s.create("Rec").attach(createComponent("Recorder"));
                                  return true;
                              }});
+            rt.scenes().add({"Chase", sceneFromText(kChaseScene, "chase.json")});
         });
         if (out) *out = os.str();
         if (err) *err = es.str();
@@ -110,6 +136,33 @@ TEST_F(RunnerFixture, SameSeedAndScriptGiveTheSameTraceByteForByte) {
                    script.string(), "--trace", (dir / "t2.jsonl").string()}),
               0);
     EXPECT_NE(read(dir / "t2.jsonl"), traces[0]);
+}
+
+TEST_F(RunnerFixture, SameSeedAndScriptGiveTheSameTraceWithAChase) {
+    // The player backs off with the joystick, then stands: Gorvo patrols, sees him, runs, catches
+    // him; the level restarts and the patrol begins again.
+    fs::path script = write("chase.txt", "0.20 pointer down 0 300 300\n0.30 pointer move 0 300 200\n"
+                                         "1.20 pointer up 0\n"
+                                         "14.0 quit\n");
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        fs::remove_all(dir / "data");
+        fs::path trace = dir / ("chase" + std::to_string(i) + ".jsonl");
+        ASSERT_EQ(run({"--headless", "--seed", "9", "--scene", "Chase", "--data-dir", (dir / "data").string(),
+                       "--script", script.string(), "--trace", trace.string()}),
+                  0);
+        traces[i] = read(trace);
+    }
+    EXPECT_EQ(traces[0], traces[1]);
+    for (const char* seen : {R"("event":"enemy_patrol")", R"("event":"enemy_alarm")", R"("event":"player_caught")",
+                             R"("clip":"sounds/alarm_loop.wav")", R"("clip":"sounds/music_chase_loop.wav")",
+                             R"("trigger":"PlayerCatched")"})
+        EXPECT_NE(traces[0].find(seen), std::string::npos) << seen << "\n" << traces[0];
+    std::size_t loads = 0;
+    for (std::size_t at = traces[0].find("scene_loaded"); at != std::string::npos;
+         at = traces[0].find("scene_loaded", at + 1))
+        ++loads;
+    EXPECT_EQ(loads, 2u) << "the start and the restart after the catch";
 }
 
 TEST_F(RunnerFixture, PrefsDumpAndPersistenceAcrossRuns) {

@@ -45,6 +45,7 @@ struct EnemyFixture : ::testing::Test {
     std::string brainFields; // more fields of the AICharacterControl, each with a leading comma
     std::string objects;     // more objects, each with a leading comma
     std::string managerComponents; // more components of the GameManager, each with a leading comma
+    std::string loseFields;        // more fields of the player's LosePlayer, each with a leading comma
     std::vector<std::string> warnings;
     LogSink previousSink;
     std::filesystem::path traceFile;
@@ -94,7 +95,7 @@ struct EnemyFixture : ::testing::Test {
   {"template": "Player", "position": )" +
                playerAt + R"(,
    "set": {"ForCamRotate": {"SliderSens": "GameManager/Canvas/PauseMenu/SensSlider"},
-           "LosePlayer": {"Manager": "GameManager"}}})" +
+           "LosePlayer": {"Manager": "GameManager")" + loseFields + R"(}}})" +
                objects + "]}";
     }
 
