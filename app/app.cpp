@@ -193,6 +193,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         o.settingsFile.value_or(DeviceSettingsFile::defaultFile()), settingsMessages);
     for (auto& m : settingsMessages) err << "gorvo: " << m << '\n';
     settings.setTrace(&rt.trace());
+    settings.askBrightness = !o.headless && !runs;
     rt.provide<DeviceSettingsFile>(&settings);
     AdsService ads(config.ads, &rt.trace());
     WebLinks links(&rt.trace(), !o.headless);

@@ -52,6 +52,19 @@ public:
         listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
     }
 
+    int watch(SoundWatcher w) {
+        watchers_.push_back({++lastWatch_, std::move(w)});
+        return lastWatch_;
+    }
+    void unwatch(int id) {
+        std::erase_if(watchers_, [id](const auto& w) { return w.first == id; });
+    }
+    void played(const SoundPlayed& p) {
+        // A watcher may stop watching from inside its call.
+        auto copy = watchers_;
+        for (auto& [id, w] : copy) w(p);
+    }
+
 private:
     static constexpr std::size_t kNoSlot = static_cast<std::size_t>(-1);
 
@@ -71,7 +84,18 @@ private:
     std::vector<AudioListener*> listeners_;
     AudioSource::Listener listener_;
     bool holes_ = false;
+    std::vector<std::pair<int, SoundWatcher>> watchers_;
+    int lastWatch_ = 0;
 };
+
+int watchSounds(Scene& scene, SoundWatcher watcher) {
+    auto* m = scene.module<AudioModule>();
+    return m ? m->watch(std::move(watcher)) : 0;
+}
+
+void unwatchSounds(Scene& scene, int id) {
+    if (auto* m = scene.module<AudioModule>()) m->unwatch(id);
+}
 
 namespace {
 [[maybe_unused]] const bool moduleRegistered =
@@ -125,6 +149,7 @@ void AudioSource::onDisable() {
 }
 
 void AudioSource::trace(const AudioClip& c, const char* kind) {
+    if (auto* m = scene().module<AudioModule>()) m->played({this, &c, kind});
     Trace& t = runtime().trace();
     if (t.enabled())
         t.emit("sound_played", {{"object", object().path()}, {"clip", c.name()}, {"kind", kind}});

@@ -10,9 +10,12 @@
 #include "engine/audio/audio_device.h"
 #include "engine/core/object.h"
 
+#include <functional>
 #include <vector>
 
 namespace gorvo {
+
+class Scene;
 
 class AudioSource : public Component {
 public:
@@ -98,6 +101,17 @@ private:
     std::size_t moduleSlot_ = static_cast<std::size_t>(-1);
     friend class AudioModule;
 };
+
+// The moment a sound starts, as the trace's "sound_played" reports it (captions are made of these).
+struct SoundPlayed {
+    const AudioSource* source;
+    const AudioClip* clip;
+    const char* kind; // "main" or "oneshot"
+};
+using SoundWatcher = std::function<void(const SoundPlayed&)>;
+// Calls `watcher` at every sound that starts in `scene` from now on; the id stops it.
+int watchSounds(Scene& scene, SoundWatcher watcher);
+void unwatchSounds(Scene& scene, int id);
 
 class AudioListener : public Component {
 public:

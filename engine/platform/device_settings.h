@@ -46,6 +46,9 @@ const std::vector<DeviceSettingInfo>& deviceSettingInfos();
 class DeviceSettingsFile {
 public:
     DeviceSettings values;
+    // Whether the first-run brightness screen may ask (not kept in the file): a player's own run
+    // in the window, not a test's timed or scripted one.
+    bool askBrightness = false;
 
     DeviceSettingsFile() = default;
     explicit DeviceSettingsFile(std::filesystem::path file) : file_(std::move(file)) {}

@@ -1,0 +1,158 @@
+// The settings panel in the shipped menu and pause menu, driven as a player drives it (clicks in
+// an input script, headless), and the first-run brightness screen.
+#include "app/app.h"
+#include "app/options.h"
+#include "engine/core/runtime.h"
+#include "engine/platform/device_settings.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
+#include "game/comfort/comfort_settings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace gorvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ComfortPanelRun : ::testing::Test {
+    fs::path dir = fs::temp_directory_path() / ("gorvo-comfort-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path settings = dir / "settings.json";
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // The shipped game, headless, with this script; the trace is kept in dir/trace.jsonl.
+    int run(const std::string& script, const std::vector<std::string>& more = {}) {
+        std::ofstream(dir / "script.txt") << script;
+        std::vector<std::string> args = {"--headless",         "--data-dir", (dir / "data").string(),
+                                         "--settings",         settings.string(), "--script",
+                                         (dir / "script.txt").string(), "--trace", (dir / "trace.jsonl").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        Options o;
+        std::string error;
+        EXPECT_TRUE(parseOptions(args, o, error)) << error;
+        std::ostringstream out, err;
+        int rc = runGame(o, out, err);
+        errors = err.str();
+        return rc;
+    }
+    std::string errors;
+    DeviceSettings saved() {
+        std::vector<std::string> messages;
+        DeviceSettingsFile f = DeviceSettingsFile::load(settings, messages);
+        EXPECT_TRUE(messages.empty()) << messages[0];
+        return f.values;
+    }
+    std::string trace() {
+        std::ifstream in(dir / "trace.jsonl");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(ComfortPanelRun, TheMenusPanelChangesTheSettingsAndANewGameLeavesThemAlone) {
+    ASSERT_EQ(run(R"(0.2 click Canvas/Menu/SettingsButton
+0.4 click Canvas/SettingsPanel/ComfortButton
+0.6 click Canvas/Comfort/Panel/Rows/Captions/Button
+0.7 click Canvas/Comfort/Panel/Rows/HeadBob/Button
+0.8 click Canvas/Comfort/Panel/Rows/Shadows/Button
+0.9 click Canvas/Comfort/Panel/Rows/Shadows/Button
+1.0 click Canvas/Comfort/Panel/Rows/FrameRate/Button
+1.2 click Canvas/Comfort/Panel/Back
+1.4 quit
+)"),
+              0)
+        << errors;
+    DeviceSettings s = saved();
+    EXPECT_TRUE(s.captions);
+    EXPECT_FALSE(s.headBob);
+    EXPECT_EQ(s.shadows, ShadowSetting::Off) << "low, high, and round to off";
+    EXPECT_EQ(s.fpsCap, 0) << "60, then uncapped";
+    EXPECT_NE(trace().find(R"("event":"setting_changed","name":"captions","value":true)"), std::string::npos);
+    EXPECT_NE(trace().find(R"("text":"On")"), std::string::npos) << "the row shows its new value";
+
+    // A new game clears every preference key; the device's settings stay, and the next run
+    // starts with them.
+    ASSERT_EQ(run("0.2 call GameManager GameManager.newGameYes\n0.5 quit\n"), 0) << errors;
+    EXPECT_NE(trace().find("pref_delete_all"), std::string::npos);
+    s = saved();
+    EXPECT_TRUE(s.captions);
+    EXPECT_FALSE(s.headBob);
+    ASSERT_EQ(run(R"(0.2 click Canvas/Menu/SettingsButton
+0.4 click Canvas/SettingsPanel/ComfortButton
+0.6 quit
+)"),
+              0);
+    EXPECT_NE(trace().find(R"("object":"Canvas/Comfort/Panel/Rows/HeadBob/Button/Text","text":"Off")"),
+              std::string::npos)
+        << trace();
+}
+
+TEST_F(ComfortPanelRun, ThePauseMenuHoldsThePanelToo) {
+    ASSERT_EQ(run(R"(0.2 call GameManager GameManager.Pause
+0.4 click GameManager/Canvas/PauseMenu/ComfortButton
+0.6 click GameManager/Canvas/Comfort/Panel/Rows/InvertLook/Button
+0.8 click GameManager/Canvas/Comfort/Panel/Back
+1.0 quit
+)",
+                  {"--scene", "TestGround"}),
+              0)
+        << errors;
+    EXPECT_TRUE(saved().invertLook);
+}
+
+TEST_F(ComfortPanelRun, ABrokenSettingsFileIsReportedAndTheGameRunsOnDefaults) {
+    std::ofstream(settings) << R"({"brightness": "max", "captions": true)";
+    ASSERT_EQ(run("0.1 quit\n"), 0);
+    EXPECT_NE(errors.find(settings.string()), std::string::npos) << errors;
+    EXPECT_NE(errors.find("every setting keeps its default"), std::string::npos) << errors;
+}
+
+// The first-run brightness screen, in code: asked only in a player's own run in the window.
+TEST(BrightnessCheckScreen, ShowsUntilDoneAndShadesItsSymbolAsThePictureWould) {
+    auto store = PrefsStore::inMemory();
+    fs::path file = fs::temp_directory_path() / ("gorvo-brightness-" + std::to_string(::getpid()) + ".json");
+    DeviceSettingsFile settings(file);
+    Runtime rt;
+    rt.setPrefs(store.get());
+    rt.provide<DeviceSettingsFile>(&settings);
+    std::vector<BuildListEntry> list;
+    std::vector<LoadError> errors;
+    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
+    installBuildList(rt, list);
+    auto screen = [&] { return rt.scene()->findPath("Canvas/BrightnessCheck/Panel"); };
+    for (bool ask : {false, true}) {
+        settings.askBrightness = ask;
+        ASSERT_TRUE(rt.loadNow(0));
+        rt.frame(1.0 / 60);
+        ASSERT_NE(screen(), nullptr);
+        EXPECT_EQ(screen()->activeSelf(), ask);
+    }
+    Label* symbol = rt.scene()->findPath("Canvas/BrightnessCheck/Panel/Symbol")->get<Label>();
+    EXPECT_NEAR(symbol->color.r, 0.035f, 1e-4f);
+    settings.set("brightness", 2);
+    rt.frame(1.0 / 60);
+    EXPECT_NEAR(symbol->color.r, std::sqrt(0.035f), 1e-4f);
+    rt.scene()->findPath("Canvas/BrightnessCheck")->get<BrightnessCheck>()->Done();
+    EXPECT_FALSE(screen()->activeSelf());
+    EXPECT_TRUE(settings.values.brightnessChosen);
+    ASSERT_TRUE(rt.loadNow(0));
+    rt.frame(1.0 / 60);
+    EXPECT_FALSE(screen()->activeSelf()) << "chosen once, never asked again";
+    std::vector<std::string> messages;
+    EXPECT_TRUE(DeviceSettingsFile::load(file, messages).values.brightnessChosen) << "kept in the file";
+    fs::remove(file);
+}
+
+} // namespace
+} // namespace gorvo
