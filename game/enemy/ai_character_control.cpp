@@ -216,7 +216,7 @@ void AICharacterControl::ProjectileDeath() {
     auto& spawner = required<gorvo::EnemySpawner>(EnemySpawner, "EnemySpawner");
     if (spawner.maxEnemies < static_cast<float>(spawner.MaxMaxEnemies)) spawner.maxEnemies += 0.35f;
     spawner.currentEnemies -= 1;
-    required<Record>(Manager, "Manager").GorvoKilled(object());
+    required<Record>(Manager, "Manager").gorvoCounter += 1;
 }
 
 void AICharacterControl::PlayerContact() {
