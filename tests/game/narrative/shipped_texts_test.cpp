@@ -1,0 +1,99 @@
+// The story's texts as shipped: every note and comment on the route opens in the language
+// chosen, and the trace's text_shown says what the player read.
+#include "engine/core/runtime.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/device_language.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
+#include "game/locale_audio/localisation.h"
+#include "game/narrative/messages.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace gorvo {
+namespace {
+
+struct ShippedTexts : ::testing::Test {
+    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
+    AdsService ads{AdsSettings{}};
+    DeviceLanguage device{"ru"};
+    Runtime rt;
+    std::filesystem::path trace =
+        std::filesystem::temp_directory_path() / ("gorvo-texts-" + std::to_string(::getpid()) + ".jsonl");
+    void SetUp() override {
+        rt.setPrefs(store.get());
+        rt.provide<AdsService>(&ads);
+        rt.provide<DeviceLanguage>(&device);
+        std::vector<BuildListEntry> list;
+        std::vector<LoadError> errors;
+        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
+        installBuildList(rt, list);
+    }
+    void TearDown() override { std::filesystem::remove(trace); }
+    // What text_shown reported for objects under `prefix`.
+    std::vector<std::string> shownUnder(const std::string& prefix) {
+        rt.trace().close();
+        std::vector<std::string> out;
+        std::ifstream in(trace);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line);
+            if (j["event"] == "text_shown" && j["object"].get<std::string>().rfind(prefix, 0) == 0)
+                out.push_back(j["text"]);
+        }
+        return out;
+    }
+};
+
+TEST_F(ShippedTexts, EveryNoteAndCommentOnTheRouteReadsInTheChosenLanguage) {
+    int notes = 0, comments = 0;
+    for (int sceneIndex : {2, 3, 4}) {
+        SCOPED_TRACE(sceneIndex);
+        ASSERT_TRUE(rt.loadNow(sceneIndex));
+        ASSERT_TRUE(rt.trace().open(trace));
+        rt.frame(1.0 / 60);
+        GameObject* texts = rt.scene()->findPath("StoryTexts");
+        ASSERT_NE(texts, nullptr);
+        for (GameObject* spot : texts->transform().children()) {
+            const std::string path = spot->path();
+            if (auto* n = spot->get<Notes>()) {
+                ++notes;
+                n->Active = true; // the player's view at the note
+                n->DoSmthng();
+                rt.frame(1.0 / 60);
+                GameObject* text = spot->transform().find("Panel/Page/Text");
+                auto* loc = text->get<Localisation>();
+                EXPECT_TRUE(text->activeInHierarchy()) << path;
+                EXPECT_EQ(text->get<Label>()->text, loc->RussianText) << path;
+                EXPECT_FALSE(loc->SpanishText.empty()) << path;
+                EXPECT_EQ(spot->transform().find("Paper")->activeSelf(), !n->brickNote) << path;
+                spot->transform().find("Panel/Page/Close")->get<Button>()->click();
+                EXPECT_FALSE(text->activeInHierarchy()) << path;
+            }
+            if (auto* c = spot->get<Comments>()) {
+                ++comments;
+                c->Active = true;
+                c->DoSmthng();
+                rt.frame(1.0 / 60);
+                GameObject* text = spot->transform().find("Panel/Comment");
+                EXPECT_TRUE(text->activeInHierarchy()) << path;
+                EXPECT_EQ(text->get<Label>()->text, text->get<Localisation>()->RussianText) << path;
+                c->HideComment();
+            }
+        }
+        auto read = shownUnder("StoryTexts/");
+        ASSERT_FALSE(read.empty());
+        for (const std::string& t : read)
+            EXPECT_TRUE(t.find("\xd0") != std::string::npos || t.find("\xd1") != std::string::npos)
+                << "not Russian: " << t;
+    }
+    EXPECT_GE(notes, 7);
+    EXPECT_GE(comments, 7);
+}
+
+} // namespace
+} // namespace gorvo
