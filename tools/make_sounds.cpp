@@ -473,6 +473,109 @@ bool writeWav(const std::filesystem::path& file, Wave w) {
     return ok;
 }
 
+// --- The places' soundscapes: quiet loops placed in the scenes as 3D sources. ---
+
+// Joins a loop's end into its start, so that it repeats without a seam.
+Wave seamless(Wave w, double seconds) {
+    std::size_t n = std::min(samples(seconds), w.size() / 2);
+    for (std::size_t i = 0; i < n; ++i) {
+        double g = static_cast<double>(i) / static_cast<double>(n);
+        w[i] = w[i] * g + w[w.size() - n + i] * (1 - g);
+    }
+    w.resize(w.size() - n);
+    return w;
+}
+
+// Wind: low rushing noise whose strength and brightness swell in slow gusts.
+Wave wind(std::uint32_t seed, double brightness) {
+    Rng r(seed);
+    const double len = 8.0;
+    Wave w(samples(len));
+    Biquad lo, band;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double gust = 0.55 + 0.3 * std::sin(2 * kPi * t / len) + 0.15 * std::sin(2 * kPi * 3 * t / len + 1.3);
+        if (i % 64 == 0) {
+            lo.tune("low", 250 + 350 * gust * brightness, 0.7);
+            band.tune("band", 700 + 900 * gust * brightness, 2.5);
+        }
+        double n = r.next();
+        w[i] = (lo(n) + 0.35 * brightness * band(n)) * gust;
+    }
+    w = seamless(std::move(w), 1.0);
+    normalise(w, 0.6);
+    return w;
+}
+
+// A stream: a bed of bright noise with many small bubbling tones.
+Wave stream() {
+    Rng r(4242);
+    const double len = 5.0;
+    Wave w(samples(len));
+    Biquad hp = Biquad::make("high", 500, 0.7), lp = Biquad::make("low", 3500, 0.7);
+    for (std::size_t i = 0; i < w.size(); ++i) w[i] = 0.35 * lp(hp(r.next()));
+    for (int k = 0; k < 120; ++k) {
+        double f = r.uniform(400, 1400);
+        mix(w, tone(0.05, f, f * r.uniform(1.2, 1.8), 0.004, 0.015), r.uniform(0, len - 0.1), r.uniform(0.05, 0.15));
+    }
+    w.resize(samples(len));
+    w = seamless(std::move(w), 0.6);
+    normalise(w, 0.6);
+    return w;
+}
+
+// A clock: one dry tick a second, the second a little lower (tick, tock).
+Wave clockTick() {
+    Rng r(61);
+    Wave w(samples(2.0), 0.0);
+    for (int k = 0; k < 2; ++k) {
+        mix(w, noiseHit(r, 0.03, "band", k ? 2600 : 3200, 6, 0.0005, 0.004), k * 1.0, 0.8);
+        mix(w, tone(0.04, k ? 1500 : 1900, k ? 1400 : 1800, 0.0005, 0.006), k * 1.0, 0.3);
+    }
+    w.resize(samples(2.0));
+    normalise(w, 0.5);
+    return w;
+}
+
+// A tap dripping: a falling drop's "plink" now and then, never quite in time.
+Wave tapDrip() {
+    Rng r(77);
+    const double len = 6.0;
+    Wave w(samples(len), 0.0);
+    for (double at : {0.3, 1.9, 3.1, 4.8}) {
+        double f = r.uniform(900, 1200);
+        mix(w, tone(0.12, f, f * 1.9, 0.001, 0.03), at, 0.8);
+        mix(w, noiseHit(r, 0.02, "band", 3000, 3, 0.0005, 0.003), at, 0.2);
+    }
+    w.resize(samples(len));
+    normalise(w, 0.5);
+    return w;
+}
+
+// Old boards settling: a long silence, then a slow creak, then a tick of wood.
+Wave boardsCreak() {
+    Rng r(909);
+    const double len = 9.0;
+    Wave w(samples(len), 0.0);
+    Wave creak(samples(1.3));
+    Biquad body = Biquad::make("band", 420, 4);
+    double phase = 0;
+    for (std::size_t i = 0; i < creak.size(); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double f = 95 + 25 * std::sin(2 * kPi * 0.7 * t) + 8 * r.next();
+        phase += f / kRate;
+        double saw = 2 * (phase - std::floor(phase)) - 1;
+        double grip = std::pow(std::max(0.0, std::sin(2 * kPi * 9 * t)), 3);
+        double shape = std::sin(kPi * t / 1.3);
+        creak[i] = body(saw * (0.4 + grip) + 0.1 * r.next()) * shape;
+    }
+    mix(w, creak, 2.5, 1.0);
+    mix(w, noiseHit(r, 0.05, "band", 1800, 4, 0.0005, 0.01), 6.4, 0.5);
+    w.resize(samples(len));
+    normalise(w, 0.55);
+    return w;
+}
+
 // A short fade at both ends keeps one-shots free of clicks; loops are left whole.
 Wave faded(Wave w) {
     std::size_t n = std::min<std::size_t>(w.size() / 2, samples(0.0015));
@@ -527,5 +630,12 @@ int main(int argc, char** argv) {
         for (int i = 1; i <= 3; ++i)
             save(std::string("gorvo_step_") + floor + "_" + std::to_string(i), gorvoStep(floor, 700u + seed++));
     save("catch_sting", catchSting());
+    // The places' soundscapes.
+    save("wind_trees", wind(3131, 1.0), true);
+    save("wind_house", wind(3232, 0.4), true);
+    save("stream", stream(), true);
+    save("clock_tick", clockTick(), true);
+    save("tap_drip", tapDrip(), true);
+    save("boards_creak", boardsCreak(), true);
     return ok ? 0 : 1;
 }

@@ -753,20 +753,22 @@ int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {
     std::error_code ec;
     fs::path dir = p.scenes / "templates";
     std::vector<fs::path> files;
+    // Templates may sit in folders ("kit/Wall"): the name is the path below templates/.
     if (fs::is_directory(dir, ec))
-        for (auto& f : fs::directory_iterator(dir, ec))
-            if (f.path().extension() == ".json") files.push_back(f.path());
+        for (auto& f : fs::recursive_directory_iterator(dir, ec))
+            if (f.path().extension() == ".json") files.push_back(fs::relative(f.path(), dir, ec));
     std::sort(files.begin(), files.end());
     for (auto& f : files) {
         Scene s(rt, -1, "template check");
-        std::string text = "{\"objects\": [{\"template\": " + Json(f.stem().string()).dump() + "}]}";
+        std::string name = (f.parent_path() / f.stem()).generic_string();
+        std::string text = "{\"objects\": [{\"template\": " + Json(name).dump() + "}]}";
         std::vector<LoadError> errs;
-        bool built = loadSceneText(s, text, "(check of " + f.filename().string() + ")", errs);
+        bool built = loadSceneText(s, text, "(check of " + f.generic_string() + ")", errs);
         // Problems inside the template name its own file; the wrapper's name only says which
         // template was being checked.
         for (auto& e : errs) errors.push_back(e);
         if (built) {
-            SceneCheckReport report(s, "templates/" + f.filename().string(), list, true, errors);
+            SceneCheckReport report(s, "templates/" + f.generic_string(), list, true, errors);
             runSceneChecks(report);
         }
     }

@@ -91,7 +91,9 @@ GORVO_SCENE_CHECK(cannon) {
     report.scene().forEach([&](GameObject& o) {
         for (auto* cannon : o.getAll<CannonPlayer>()) {
             if (!cannon->Cannon) report.warn(&o, "CannonPlayer", "Cannon", "no muzzle to fire from");
-            if (!cannon->ShootButton) report.warn(&o, "CannonPlayer", "ShootButton", "no fire button");
+            // The scene gives the fire button to its instance of the cannon template.
+            if (!cannon->ShootButton && !report.isTemplate())
+                report.warn(&o, "CannonPlayer", "ShootButton", "no fire button");
             GameObject* shot = cannon->Bullet.get();
             if (!shot)
                 report.warn(&o, "CannonPlayer", "Bullet", "no projectile to fire");

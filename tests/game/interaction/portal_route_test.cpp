@@ -110,13 +110,13 @@ struct PortalRoute : ::testing::Test {
 TEST_F(PortalRoute, FromTheAreaIntoTheHouseAndOutAgain) {
     open(kArea, 1);
     expectAtSpawn(kArea, 1);
-    walk({{0, 0, 5.1}});
+    walk({{0, 0, 5.5f}}); // up the porch step to the door (spawn 1 faces away from it)
     use("FrontDoor");
     expectAtSpawn(kHouse1, 0);
     EXPECT_EQ(store->getInt("PortalIndex"), 0);
     EXPECT_EQ(store->getInt("levelmanager"), kHouse1 - 1);
 
-    walk({{0, 0, 7.0f}});
+    walk({{0, 0, 6.5f}}); // back to the door (spawn 0 faces into the hall)
     use("FrontDoorIn");
     expectAtSpawn(kArea, 1);
     EXPECT_EQ(loads(), (std::vector<int>{kArea, kHouse1, kArea}));

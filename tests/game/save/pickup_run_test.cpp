@@ -1,5 +1,6 @@
-// A run of the shipped area scene: the player walks up to the first collectable and takes it
-// with the E key; the slot is in the store when the next run starts.
+// A run of the shipped area scene: the player, waking in the shed, walks up to the first
+// collectable (on the floor between the bed and the door) and takes it with the E key; the slot
+// is in the store when the next run starts.
 #include "app/app.h"
 #include "app/options.h"
 #include "engine/platform/prefs_store.h"
@@ -19,7 +20,7 @@ TEST(PickupRun, WalkingUpAndPressingETakesTheCollectableForGood) {
     fs::create_directories(dir);
     std::ofstream(dir / "pick.txt") << "0.50 pointer down 0 300 300\n"
                                        "0.60 pointer move 0 300 400\n"
-                                       "1.90 pointer up 0\n"
+                                       "0.90 pointer up 0\n"
                                        "2.20 key down E\n"
                                        "2.25 key up E\n";
     Options o;

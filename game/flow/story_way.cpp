@@ -1,0 +1,9 @@
+#include "game/flow/story_way.h"
+
+#include "engine/scene/registry.h"
+
+namespace gorvo {
+
+GORVO_REGISTER(StoryWay) {}
+
+} // namespace gorvo
