@@ -1,7 +1,9 @@
 #include "app/app.h"
 
+#include "app/bot.h"
 #include "app/input_feed.h"
 #include "app/platform.h"
+#include "app/record.h"
 #include "app/script.h"
 #include "app/window_platform.h"
 #include "engine/core/log.h"
@@ -140,7 +142,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     }
 
     std::unique_ptr<PrefsStore> prefs = PrefsStore::open(PrefsStore::defaultFile(o.dataDir.value_or("")));
-    bool runs = o.frames || o.seconds || o.script;
+    bool runs = o.frames || o.seconds || o.script || o.bot;
     if (o.dumpPrefs && !runs) {
         dumpPrefs(*prefs, out);
         return 0;
@@ -164,6 +166,33 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         }
     }
 
+    std::optional<Route> route;
+    std::string routeName;
+    if (o.bot) {
+        std::ifstream in(*o.bot);
+        if (!in) {
+            err << "gorvo: --bot " << o.bot->string() << ": cannot read the file\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        routeName = o.bot->string();
+        route.emplace();
+        std::string error;
+        if (!parseRoute(text.str(), routeName, *route, error)) {
+            err << "gorvo: " << error << '\n';
+            return 2;
+        }
+    }
+    std::ofstream recording;
+    if (o.recordScript) {
+        recording.open(*o.recordScript);
+        if (!recording) {
+            err << "gorvo: --record-script " << o.recordScript->string() << ": cannot write the file\n";
+            return 2;
+        }
+    }
+
     if (o.headless && o.screenshot) {
         err << "gorvo: --screenshot needs the window (a headless run draws nothing); leave out --headless\n";
         return 2;
@@ -171,7 +200,10 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     // Made before the runtime and gone after it: the sound device it owns outlives every scene.
     std::unique_ptr<Platform> platform = o.headless ? makeHeadlessPlatform(o) : makeWindowPlatform(o);
 
-    Runtime rt(o.seed);
+    // A route may ask for its seed and its first scene; the command line has the last word.
+    std::uint64_t seed = route && route->seed && !o.seedGiven ? *route->seed : o.seed;
+    std::string startScene = route && o.scene.empty() ? route->start : o.scene;
+    Runtime rt(seed);
     // Whatever ends the run, the platform lets go of the runtime before it goes.
     struct Close {
         Platform& p;
@@ -228,7 +260,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         }
         installBuildList(rt, list);
     }
-    int index = sceneIndex(rt, o.scene, err);
+    int index = sceneIndex(rt, startScene, err);
     if (index < 0) return 2;
 
     std::vector<std::string> loadErrors;
@@ -249,15 +281,42 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     });
     // Made after the runtime and gone before it: its desktop controls are the runtime's service.
     InputFeed feed(rt, ads, screen);
+    std::optional<ScriptRecorder> recorder;
+    if (o.recordScript) {
+        recording << "# recorded input; replay it with the same flags: --headless --script "
+                  << o.recordScript->filename().string() << "\n";
+        recorder.emplace(recording, !o.headless);
+        feed.listen(&*recorder);
+    }
+    std::optional<Bot> bot;
+    if (route) bot.emplace(std::move(*route), routeName);
+    struct Unobserve {
+        Trace& t;
+        ~Unobserve() { t.setObserver({}); }
+    } unobserve{rt.trace()};
+    if (bot) rt.trace().setObserver([&bot](const nlohmann::ordered_json& line) { bot->observe(line); });
+
     int status = 0;
-    for (long long frame = 0; platform->running(frame); ++frame) {
+    long long frame = 0;
+    bool quitted = false;
+    for (; platform->running(frame); ++frame) {
         std::string error;
+        ScriptPlayer::FrameSettings settings = player.frameSettings(platform->clock(frame));
+        if (settings.end) break;
+        if (settings.dt) platform->setFrameTime(frame, *settings.dt);
+        if (settings.screen && o.headless) screen = *settings.screen;
         double now = platform->clock(frame);
         rt.trace().setClock(now); // what the script does now belongs to the frame about to begin
         double dt = platform->beginFrame();
         feed.beginFrame(now, dt);
         platform->feedInput(feed);
         bool fed = player.feed(feed, rt, now, error);
+        if (fed && bot && bot->play(feed, rt, now) == Bot::Status::Failed) {
+            err << "gorvo: the bot failed: " << bot->failure() << '\n';
+            status = 1;
+            quitted = true;
+            break;
+        }
         feed.applyDevices();
         platform->captureCursor(feed.wantsCursorCaptured());
         if (!fed) {
@@ -265,7 +324,10 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
             status = 2;
             break;
         }
-        if (rt.scenes().quitRequested()) break;
+        if (rt.scenes().quitRequested()) {
+            quitted = true;
+            break;
+        }
         ads.update(dt);
         rt.frame(dt);
         if (!rt.loadErrors().empty()) {
@@ -277,8 +339,14 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
             }
         }
         platform->endFrame();
-        if (rt.scenes().quitRequested()) break;
+        if (rt.scenes().quitRequested()) {
+            quitted = true;
+            break;
+        }
     }
+    if (recorder && !quitted) recorder->end(platform->clock(frame));
+    if (recorder) recording.flush();
+    feed.listen(nullptr);
     if (std::string error; !platform->finish(error)) {
         err << "gorvo: " << error << '\n';
         if (status == 0) status = 2;

@@ -56,6 +56,9 @@ public:
         padRight_ = right;
         padSouth_ = south;
     }
+    Vec2 padLeft() const { return padLeft_; }
+    Vec2 padRight() const { return padRight_; }
+    bool padSouth() const { return padSouth_; }
     // The window gained or lost the player's attention: losing it opens the pause menu.
     void focus(bool active);
     // An operation called by a script (the call itself is the script's), or a quit.

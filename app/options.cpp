@@ -20,6 +20,10 @@ const char* usage() {
   --scenes DIR          read the build list, scenes and templates from DIR
   --script FILE         feed timed input from FILE (one "TIME ACTION ARGS..." a line)
   --trace FILE          write the run's events to FILE as JSON lines
+  --bot ROUTE           the playtest bot plays the route in ROUTE (steps: goto, use, look, wait,
+                        until, hide, fire, click, press; see the README); status 1 if a step fails
+  --record-script FILE  write the input fed to this run (by a person, a script or the bot) to FILE
+                        as an input script that replays it headless
   --dump-prefs          print the stored preferences after the run (alone: print them and exit)
   --dump-scene          print the current scene's objects after the run
   --dump-physics        print the scene's colliders and navigation mesh once it has loaded
@@ -96,6 +100,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             if (!value(v)) return false;
             if (!parseWhole(v, n) || n < 0) return bad(v, "expected a whole number (0 or more)");
             o.seed = static_cast<std::uint64_t>(n);
+            o.seedGiven = true;
         } else if (a == "--data-dir") {
             if (!value(v)) return false;
             if (v.empty()) return bad(v, "expected a directory");
@@ -110,6 +115,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         } else if (a == "--script") {
             if (!value(v)) return false;
             o.script = v;
+        } else if (a == "--bot") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v, "expected a route file");
+            o.bot = v;
+        } else if (a == "--record-script") {
+            if (!value(v)) return false;
+            if (v.empty()) return bad(v, "expected a file name");
+            o.recordScript = v;
         } else if (a == "--trace") {
             if (!value(v)) return false;
             o.trace = v;

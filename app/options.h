@@ -14,11 +14,14 @@ struct Options {
     std::optional<double> seconds;
     double fixedDt = 1.0 / 60.0;
     std::uint64_t seed = 1;
+    bool seedGiven = false; // --seed was on the command line (a route's "seed" gives way to it)
     std::optional<std::filesystem::path> dataDir;
     std::string scene; // index or name; empty: the menu
     std::optional<std::filesystem::path> scenesDir;
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> trace;
+    std::optional<std::filesystem::path> bot;          // --bot ROUTE: the playtest bot plays it
+    std::optional<std::filesystem::path> recordScript; // --record-script FILE: the run's input, as a script
     bool dumpPrefs = false;
     bool dumpScene = false;
     bool dumpPhysics = false;

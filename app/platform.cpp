@@ -48,11 +48,23 @@ public:
         return true;
     }
     bool running(long long frame) const override { return limit_ < 0 || frame < limit_; }
-    double clock(long long frame) const override { return static_cast<double>(frame) * dt_; }
+    // Frames of one length count from where that length began, so a run at one frame time keeps
+    // frame x dt, and a replayed window run, whose every frame has its own, adds them up as the
+    // window's clock did.
+    double clock(long long frame) const override {
+        return base_ + static_cast<double>(frame - baseFrame_) * dt_;
+    }
+    void setFrameTime(long long frame, double dt) override {
+        base_ = clock(frame);
+        baseFrame_ = frame;
+        dt_ = dt;
+    }
     double beginFrame() override { return dt_; }
 
 private:
     double dt_;
+    double base_ = 0;
+    long long baseFrame_ = 0;
     long long limit_ = -1;
 };
 

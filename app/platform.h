@@ -27,6 +27,8 @@ public:
     virtual bool running(long long frame) const = 0;
     // Unscaled seconds since the run began at the start of frame `frame`: the input script's clock.
     virtual double clock(long long frame) const = 0;
+    // The headless frame time from frame `frame` on (a script's "dt" line); the window ignores it.
+    virtual void setFrameTime(long long frame, double dt) {}
     // Takes the frame's input from the devices and returns the frame's unscaled time.
     virtual double beginFrame() = 0;
     // Feeds the input taken by beginFrame, after the feed has begun the frame.

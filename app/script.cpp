@@ -63,8 +63,11 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
             if (!parseWhole(w[3], a.pointer) || a.pointer < 0)
                 return fail("the pointer id must be a whole number");
             if (w[2] == "up") {
-                if (w.size() != 4) return fail("expected pointer up ID");
+                double x = 0, y = 0;
+                if (w.size() != 4 && (w.size() != 6 || !parseNumber(w[4], x) || !parseNumber(w[5], y)))
+                    return fail("expected pointer up ID [X Y]");
                 a.kind = ScriptAction::PointerUp;
+                a.position = {static_cast<float>(x), static_cast<float>(y)};
             } else if (w[2] == "down" || w[2] == "move") {
                 double x, y;
                 if (w.size() != 6 || !parseNumber(w[4], x) || !parseNumber(w[5], y))
@@ -93,9 +96,46 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
             if (!info) return fail("unknown class \"" + a.className + "\"");
             if (!info->operation(a.operation))
                 return fail(a.className + " has no operation \"" + a.operation + "\"");
-        } else if (act == "quit") {
-            if (w.size() != 2) return fail("quit takes nothing more");
-            a.kind = ScriptAction::Quit;
+        } else if (act == "quit" || act == "end") {
+            if (w.size() != 2) return fail(act + " takes nothing more");
+            a.kind = act == "quit" ? ScriptAction::Quit : ScriptAction::End;
+        } else if (act == "dt") {
+            if (w.size() != 3 || !parseNumber(w[2], a.number) || a.number <= 0 || a.number > 1)
+                return fail("expected dt SECONDS (above 0, at most 1)");
+            a.kind = ScriptAction::FrameTime;
+        } else if (act == "screen") {
+            Screen sc;
+            std::string why;
+            if (w.size() != 3 || !parseScreenSize(w[2], sc, why)) return fail("expected screen WIDTHxHEIGHT");
+            a.kind = ScriptAction::ScreenSize;
+            a.width = sc.width;
+            a.height = sc.height;
+        } else if (act == "mouse") {
+            double x, y;
+            if (w.size() != 4 || !parseNumber(w[2], x) || !parseNumber(w[3], y))
+                return fail("expected mouse DX DY (pixels)");
+            a.kind = ScriptAction::Mouse;
+            a.position = {static_cast<float>(x), static_cast<float>(y)};
+        } else if (act == "capture") {
+            if (w.size() != 3 || (w[2] != "on" && w[2] != "off")) return fail("expected capture on|off");
+            a.kind = ScriptAction::Capture;
+            a.on = w[2] == "on";
+        } else if (act == "focus") {
+            if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained")) return fail("expected focus lost|gained");
+            a.kind = ScriptAction::Focus;
+            a.on = w[2] == "gained";
+        } else if (act == "pad") {
+            if (w.size() == 4 && w[2] == "south" && (w[3] == "down" || w[3] == "up")) {
+                a.kind = ScriptAction::PadSouth;
+                a.on = w[3] == "down";
+            } else {
+                double x, y;
+                if (w.size() != 5 || (w[2] != "left" && w[2] != "right") || !parseNumber(w[3], x) ||
+                    !parseNumber(w[4], y))
+                    return fail("expected pad left X Y, pad right X Y or pad south down|up");
+                a.kind = w[2] == "left" ? ScriptAction::PadLeft : ScriptAction::PadRight;
+                a.position = {static_cast<float>(x), static_cast<float>(y)};
+            }
         } else {
             return fail("unknown action \"" + act + "\"");
         }
@@ -125,8 +165,30 @@ bool ScriptPlayer::feed(InputFeed& feed, Runtime& rt, double now, std::string& e
             feed.pointer({PointerEvent::Move, a.pointer, a.position});
             break;
         case ScriptAction::PointerUp:
-            feed.pointer({PointerEvent::Up, a.pointer, Vec2(0)});
+            feed.pointer({PointerEvent::Up, a.pointer, a.position});
             break;
+        case ScriptAction::Mouse:
+            feed.mouseMotion(a.position);
+            break;
+        case ScriptAction::Capture:
+            feed.setCaptured(a.on);
+            break;
+        case ScriptAction::PadLeft:
+            feed.pad(a.position, feed.padRight(), feed.padSouth());
+            break;
+        case ScriptAction::PadRight:
+            feed.pad(feed.padLeft(), a.position, feed.padSouth());
+            break;
+        case ScriptAction::PadSouth:
+            feed.pad(feed.padLeft(), feed.padRight(), a.on);
+            break;
+        case ScriptAction::Focus:
+            feed.focus(a.on);
+            break;
+        case ScriptAction::FrameTime:
+        case ScriptAction::ScreenSize:
+        case ScriptAction::End:
+            break; // read before the frame began (frameSettings)
         case ScriptAction::Quit:
             feed.quit();
             break;
@@ -167,6 +229,17 @@ bool ScriptPlayer::feed(InputFeed& feed, Runtime& rt, double now, std::string& e
         }
     }
     return true;
+}
+
+ScriptPlayer::FrameSettings ScriptPlayer::frameSettings(double now) {
+    FrameSettings f;
+    for (; nextSetting_ < actions_.size() && actions_[nextSetting_].time <= now + 1e-9; ++nextSetting_) {
+        const ScriptAction& a = actions_[nextSetting_];
+        if (a.kind == ScriptAction::FrameTime) f.dt = a.number;
+        if (a.kind == ScriptAction::ScreenSize) f.screen = Screen{a.width, a.height};
+        if (a.kind == ScriptAction::End) f.end = true;
+    }
+    return f;
 }
 
 } // namespace gorvo

@@ -6,7 +6,16 @@
 //   3.0 click Canvas/Menu/NewGame
 //   4.0 call GameManager GameManager.nextLevel      (PATH * means the one behaviour of the class)
 //   9.0 quit
+// and what a recording (--record-script) writes besides, to replay a window run exactly:
+//   0 dt 0.016667        the headless frame time from this frame on (the window ignores it)
+//   0 screen 1280x720    the screen size from this frame on (headless)
+//   1.0 mouse 3 -2       the captured mouse's motion in this frame (pixels, y up)
+//   1.0 capture on|off   the mouse is captured from now on (a script without it follows the game)
+//   1.0 pad left X Y | pad right X Y | pad south down|up
+//   1.0 focus lost|gained
+//   9.5 end              the run stops before this frame, as --frames would (no quit)
 #include "engine/core/input.h"
+#include "engine/ui/ui.h"
 
 #include <functional>
 #include <optional>
@@ -22,10 +31,16 @@ class InputFeed;
 struct ScriptAction {
     double time = 0;
     int line = 0;
-    enum Kind { KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Click, Call, Quit } kind = Quit;
+    enum Kind {
+        KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Click, Call, Quit,
+        FrameTime, ScreenSize, Mouse, Capture, PadLeft, PadRight, PadSouth, Focus, End
+    } kind = Quit;
     Key key = Key::A;
     int pointer = 0;
-    Vec2 position{0};
+    Vec2 position{0};      // pointer, mouse motion, pad stick
+    double number = 0;     // dt
+    bool on = false;       // capture, pad south, focus (gained)
+    int width = 0, height = 0; // screen
     std::string path;      // click, call
     std::string className; // call
     std::string operation; // call
@@ -48,11 +63,22 @@ public:
     bool feed(InputFeed& feed, Runtime& rt, double now, std::string& error);
     bool done() const { return next_ >= actions_.size(); }
 
+    // What applies to the whole frame beginning at `now`, read before it begins: its frame time,
+    // the screen size, and whether the run ends here.
+    struct FrameSettings {
+        std::optional<double> dt;
+        std::optional<Screen> screen;
+        bool end = false;
+    };
+    FrameSettings frameSettings(double now);
+
 private:
     std::vector<ScriptAction> actions_;
     std::string file_;
     CentreFn centreOf_;
     std::size_t next_ = 0;
+    std::size_t nextSetting_ = 0;
+    bool captureGiven_ = false;
 };
 
 // The pointer id that script clicks use, apart from the fingers a script moves itself.

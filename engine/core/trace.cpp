@@ -26,13 +26,15 @@ void Trace::close() {
 }
 
 void Trace::emit(std::string_view event, const nlohmann::ordered_json& fields) {
-    if (!out_) return;
+    if (!enabled()) return;
     nlohmann::ordered_json line = nlohmann::ordered_json::object();
     // Microseconds are plenty and keep the printed clock free of summation noise.
     line["t"] = std::round(clock_ * 1e6) / 1e6;
     line["event"] = event;
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
+    if (observer_) observer_(line);
+    if (!out_) return;
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out_);

@@ -3,6 +3,7 @@
 // simulated seconds since the start. The same seed and input script give the same trace.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -17,8 +18,14 @@ public:
 
     // Starts writing to `file`; false (with a message on stderr) when it cannot be opened.
     bool open(const std::filesystem::path& file);
-    bool enabled() const { return out_ != nullptr; }
+    // Something hears the events: a file, or an observer (the playtest bot).
+    bool enabled() const { return out_ != nullptr || observer_ != nullptr; }
     void close();
+    // Hears every event as it is emitted (the whole line: "t", "event" and the fields), whether
+    // or not a file is written. One at a time; an empty function stops it.
+    void setObserver(std::function<void(const nlohmann::ordered_json& line)> observer) {
+        observer_ = std::move(observer);
+    }
 
     // `fields` must be an object; its members follow "t" and "event" in their order.
     void emit(std::string_view event,
@@ -27,6 +34,7 @@ public:
 
 private:
     std::FILE* out_ = nullptr;
+    std::function<void(const nlohmann::ordered_json&)> observer_;
     double clock_ = 0;
 };
 

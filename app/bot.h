@@ -1,0 +1,128 @@
+#pragma once
+// The playtest bot: plays a route, a list of steps (go to an object, use it, look at it, wait,
+// wait until something happens, hide in a wardrobe, fire), only through the input a player has.
+// It drags the on-screen joystick and the look panel as fingers would, taps on-screen buttons
+// and presses keys, all through the run's InputFeed; it finds its way along paths on the scene's
+// navigation mesh, and reads the scene only to decide what to do. It never moves the player or
+// calls an operation. A step that cannot be done within its time ends the run with a message
+// naming the step, its line and what the bot saw. README.md ("Playtest routes") has the format.
+#include "engine/core/input.h"
+#include "engine/core/math.h"
+
+#include <cstdint>
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gorvo {
+
+class GameObject;
+class InputFeed;
+class Runtime;
+class Scene;
+
+struct RouteStep {
+    enum Kind {
+        Goto,         // goto PATH [within M]
+        Use,          // use
+        Look,         // look PATH
+        Wait,         // wait SECONDS
+        UntilScene,   // until scene NAME|INDEX
+        UntilEvent,   // until event NAME [FIELD=VALUE...]
+        UntilText,    // until text "WORDS"
+        UntilFarther, // until enemy farther M
+        UntilUnseen,  // until enemy unseen
+        Hide,         // hide PATH (a wardrobe's door)
+        Fire,         // fire
+        Click,        // click PATH (an on-screen button)
+        Press,        // press KEY
+    } kind = Wait;
+    int line = 0;
+    std::string source;  // the line as written, for messages
+    std::string path;    // goto, look, hide, click; the scene, event or text of an until
+    std::vector<std::pair<std::string, std::string>> fields; // until event's FIELD=VALUE
+    double number = 0;   // wait: seconds; goto: within metres; farther: metres
+    double timeout = 0;  // seconds of the run's clock; 0: the step's own default
+    Key key = Key::E;
+};
+
+struct Route {
+    std::vector<RouteStep> steps;
+    std::optional<std::uint64_t> seed; // "seed N": the run's seed unless --seed says otherwise
+    std::string start;                 // "start SCENE": where the run starts unless --scene says
+};
+
+// Parses a route; false with "FILE:LINE: what is wrong: the line" in `error`.
+bool parseRoute(const std::string& text, const std::string& fileName, Route& out, std::string& error);
+
+class Bot {
+public:
+    enum class Status { Playing, Done, Failed };
+
+    Bot(Route route, std::string fileName);
+
+    // Once a frame, after the frame's other input: looks at the scene as the last frame left it
+    // and feeds this frame's presses and drags. Done after the last step (the bot then quits the
+    // game); Failed with failure() set.
+    Status play(InputFeed& feed, Runtime& rt, double now);
+    const std::string& failure() const { return failure_; }
+    // Every trace event of the run, as it is emitted.
+    void observe(const nlohmann::ordered_json& line);
+
+private:
+    struct Finger {
+        int id = 0;
+        bool down = false;
+        Vec2 at{0}, pressedAt{0};
+        long long pressedFrame = -1;
+    };
+
+    bool prelude(InputFeed& feed, Runtime& rt, Scene& scene, double now);
+    bool stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now);
+    bool walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target, float within, double now);
+    bool turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::optional<float> heading,
+                     std::optional<float> pitch, float maxStep);
+    void tap(InputFeed& feed, Vec2 at);
+    void pressKey(InputFeed& feed, Key k);
+    void press(InputFeed& feed, Finger& f, Vec2 at);
+    void moveTo(InputFeed& feed, Finger& f, Vec2 at);
+    void lift(InputFeed& feed, Finger& f);
+    void liftAll(InputFeed& feed);
+    void nextStep(InputFeed& feed, double now);
+    bool fail(const std::string& why);
+    std::string seen() const;
+
+    Route route_;
+    std::string file_;
+    std::size_t step_ = 0;
+    bool stepStarted_ = false;
+    double stepStart_ = 0, deadline_ = 0;
+    int phase_ = 0;       // where a step of several parts has got to
+    double phaseAt_ = 0;  // when that part began
+    std::string failure_;
+    Runtime* rt_ = nullptr;
+    double now_ = 0;
+    double lastNow_ = -1;
+    long long frame_ = 0;
+
+    Finger stick_{11}, look_{12}, tapper_{13};
+    std::vector<Key> keysToRelease_;
+    bool tapUp_ = false;
+
+    // goto
+    std::vector<Vec3> path_;
+    double plannedAt_ = -1;
+    float best_ = 1e9f;
+    double bestAt_ = 0;
+    std::string walkNote_;
+
+    // events
+    std::deque<nlohmann::ordered_json> events_;
+    std::size_t eventsSeen_ = 0; // events before this index were matched already
+    std::size_t eventsDropped_ = 0;
+};
+
+} // namespace gorvo
