@@ -304,8 +304,11 @@ Bot::Bot(Route route, std::string fileName) : route_(std::move(route)), file_(st
 
 void Bot::observe(const nlohmann::ordered_json& line) {
     events_.push_back(line);
-    // A long run keeps the recent past only.
-    if (events_.size() > 50000) events_.pop_front();
+    // Only the events of this step and the one before are looked at.
+    while (firstEvent_ < prevFirstEvent_ && !events_.empty()) {
+        events_.pop_front();
+        ++firstEvent_;
+    }
 }
 
 void Bot::press(InputFeed& feed, Finger& f, Vec2 at) {
@@ -426,6 +429,8 @@ Bot::Status Bot::play(InputFeed& feed, Runtime& rt, double now) {
     if (!scene) return Status::Playing;
     if (!stepStarted_) {
         stepStarted_ = true;
+        prevFirstEvent_ = stepFirstEvent_;
+        stepFirstEvent_ = firstEvent_ + events_.size();
         stepStart_ = phaseAt_ = now;
         const RouteStep& s = route_.steps[step_];
         deadline_ = now + (s.timeout > 0 ? s.timeout : defaultTimeout(s));
@@ -584,11 +589,8 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     }
 
     case RouteStep::UntilEvent:
-        for (std::size_t i = 0; i < events_.size(); ++i)
-            if (eventMatches(events_[i], s)) {
-                events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                return done();
-            }
+        for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
+            if (eventMatches(events_[i], s)) return done();
         if (late) return fail("no such event was traced");
         return true;
 

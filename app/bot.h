@@ -120,9 +120,11 @@ private:
     std::string walkNote_;
 
     // events
+    // Events since the step before this one began: what an "until event" looks at.
     std::deque<nlohmann::ordered_json> events_;
-    std::size_t eventsSeen_ = 0; // events before this index were matched already
-    std::size_t eventsDropped_ = 0;
+    std::size_t firstEvent_ = 0;      // the run's count of the event events_[0] is
+    std::size_t stepFirstEvent_ = 0;  // the first event in this step
+    std::size_t prevFirstEvent_ = 0;  // the first event in the step before
 };
 
 } // namespace gorvo
