@@ -8,6 +8,7 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
+#include "game/player/for_cam_rotate.h"
 #include "game/interaction/level_portal.h"
 
 #include <filesystem>
@@ -19,7 +20,7 @@
 namespace gorvo {
 namespace {
 
-constexpr int kArea = 2, kHouse1 = 3, kBonus = 5;
+constexpr int kArea = 2, kHouse1 = 3, kHouse2 = 4, kBonus = 5;
 
 struct PortalRoute : ::testing::Test {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
@@ -56,6 +57,11 @@ struct PortalRoute : ::testing::Test {
     GameObject& player() { return *rt.scene()->findPath("FPSController"); }
     Vec3 spawn(int i) {
         return rt.scene()->findObjectOfType<GameManager>()->SpawnPoint[static_cast<std::size_t>(i)]->transform().position();
+    }
+    // Turns the player to a heading, as a drag on the look panel would.
+    void face(float heading) {
+        player().get<ForCamRotate>()->_RotatingY = -heading;
+        frames(2);
     }
     // Walks the capsule to each point in turn at a walking pace, up stairs too.
     void walk(std::initializer_list<Vec3> points) {
@@ -107,38 +113,52 @@ struct PortalRoute : ::testing::Test {
     }
 };
 
-TEST_F(PortalRoute, FromTheAreaIntoTheHouseAndOutAgain) {
+TEST_F(PortalRoute, FromTheAreaIntoTheHouseUpTheStairsDownAndOutAgain) {
     open(kArea, 1);
     expectAtSpawn(kArea, 1);
-    walk({{0, 0, 5.5f}}); // up the porch step to the door (spawn 1 faces away from it)
+    face(0);
+    walk({{0, 0, 5.1f}});
     use("FrontDoor");
     expectAtSpawn(kHouse1, 0);
     EXPECT_EQ(store->getInt("PortalIndex"), 0);
     EXPECT_EQ(store->getInt("levelmanager"), kHouse1 - 1);
 
-    walk({{0, 0, 6.5f}}); // back to the door (spawn 0 faces into the hall)
+    face(0);
+    walk({{1.4f, 0, 8.0f}, {1.4f, 0, 12.9f}});
+    use("StairsUp");
+    expectAtSpawn(kHouse2, 0);
+    EXPECT_EQ(store->getInt("levelmanager"), kHouse2 - 1);
+
+    face(180);
+    walk({{1.4f, 3.2f, 14.0f}});
+    use("StairsDown");
+    expectAtSpawn(kHouse1, 1);
+
+    face(180);
+    walk({{0, 0, 7.0f}});
     use("FrontDoorIn");
     expectAtSpawn(kArea, 1);
-    EXPECT_EQ(loads(), (std::vector<int>{kArea, kHouse1, kArea}));
+    EXPECT_EQ(loads(), (std::vector<int>{kArea, kHouse1, kHouse2, kHouse1, kArea}));
     // Each use stored the spawn point, the progress, the items and the world, and faded out.
     int fades = 0;
     for (auto& e : events("animator_trigger"))
         if (e["object"] == "GameManager" && e["trigger"] == "Do") ++fades;
-    EXPECT_EQ(fades, 2);
+    EXPECT_EQ(fades, 4);
     int spawns = 0, items = 0, world = 0;
     for (auto& e : events("pref_set")) {
         spawns += e["key"] == "PortalIndex";
         items += e["key"] == "HairPin";
         world += e["key"] == "GorvoArea";
     }
-    EXPECT_EQ(spawns, 3); // two uses and the test's own start
-    EXPECT_EQ(items, 2);
-    EXPECT_EQ(world, 2);
+    EXPECT_EQ(spawns, 5); // four uses and the test's own start
+    EXPECT_EQ(items, 4);
+    EXPECT_EQ(world, 4);
 }
 
 TEST_F(PortalRoute, TheBackDoorRefusesWithoutTheHairPinAndOpensWithIt) {
     open(kHouse1, 2);
     expectAtSpawn(kHouse1, 2);
+    face(0);
     walk({{5.5f, 0, 17.1f}});
     use("BackDoorIn", 0.5);
     EXPECT_TRUE(portal("BackDoorIn").Hint->activeSelf());
@@ -147,15 +167,38 @@ TEST_F(PortalRoute, TheBackDoorRefusesWithoutTheHairPinAndOpensWithIt) {
 
     store->setInt("HairPin", 1);
     open(kHouse1, 2);
+    face(0);
     walk({{5.5f, 0, 17.1f}});
     use("BackDoorIn");
     expectAtSpawn(kArea, 2);
     EXPECT_EQ(store->getInt("levelmanager", -1), kArea - 1) << "unlocked by the stored hair pin, an open portal";
 }
 
+TEST_F(PortalRoute, TheArchRefusesWithNineCollectablesAndOpensWithTen) {
+    for (int i = 0; i < 9; ++i) store->setInt(i ? "CollectIndex" + std::to_string(i) : "CollectIndex", 1);
+    open(kArea, 3);
+    expectAtSpawn(kArea, 3);
+    face(270);
+    walk({{-28.9f, 0, 2.0f}});
+    use("BonusPortal", 0.5);
+    EXPECT_TRUE(portal("BonusPortal").Hint->activeSelf());
+    frames(120);
+    EXPECT_EQ(rt.scenes().currentIndex(), kArea);
+
+    store->setInt("CollectIndex9", 1);
+    open(kArea, 3);
+    face(270);
+    walk({{-28.9f, 0, 2.0f}});
+    use("BonusPortal");
+    EXPECT_EQ(rt.scenes().currentIndex(), kBonus);
+    EXPECT_EQ(store->getInt("PortalIndex"), 0);
+    EXPECT_EQ(store->getInt("levelmanager", -1), -1) << "the bonus arch records no progress";
+}
+
 TEST_F(PortalRoute, TheWayBackFromTheBonusLevelLeadsToTheArchAndStoresNoWorld) {
     open(kBonus, 0);
     expectAtSpawn(kBonus, 0);
+    face(180);
     walk({{0, 0, -21.3f}}); // back to the gate in the arena's south wall
     use("WayBack");
     expectAtSpawn(kArea, 3);
