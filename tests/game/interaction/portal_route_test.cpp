@@ -8,6 +8,7 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
+#include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
 #include "game/interaction/level_portal.h"
 
@@ -193,6 +194,27 @@ TEST_F(PortalRoute, TheArchRefusesWithNineCollectablesAndOpensWithTen) {
     EXPECT_EQ(rt.scenes().currentIndex(), kBonus);
     EXPECT_EQ(store->getInt("PortalIndex"), 0);
     EXPECT_EQ(store->getInt("levelmanager", -1), -1) << "the bonus arch records no progress";
+}
+
+TEST_F(PortalRoute, TheMagicDrobeOpensTheWayIntoTheNookOnce) {
+    open(kHouse1, 0);
+    face(270);
+    walk({{-0.6f, 0, 9.0f}});
+    rt.scene()->find("LivingRoomDoor")->get<Doors>()->DoSmthng();
+    frames(90); // the door swings open
+    walk({{-3.0f, 0, 9.0f}, {-4.0f, 0, 9.9f}});
+    face(0);
+    GameObject* back = rt.scene()->findPath("Place/Furniture/MagicDrobeShell/Back");
+    ASSERT_NE(back, nullptr);
+    auto* drobe = rt.scene()->find("MagicDrobe")->get<Doors>();
+    ASSERT_NE(drobe, nullptr);
+    ASSERT_TRUE(drobe->Active);
+    drobe->DoSmthng();
+    frames(90);
+    EXPECT_FALSE(back->activeSelf());
+    EXPECT_EQ(rt.scene()->find("MagicDrobe")->get<Doors>(), nullptr) << "used once";
+    walk({{-4.0f, 0, 12.9f}}); // through the wardrobe into the nook
+    EXPECT_GT(player().transform().position().z, 12.4f);
 }
 
 TEST_F(PortalRoute, TheWayBackFromTheBonusLevelLeadsToTheArchAndStoresNoWorld) {
