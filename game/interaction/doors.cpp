@@ -5,6 +5,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
+#include "game/enemy/ai_character_control.h"
 #include "game/enemy/hide_trigger.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/names.h"
@@ -91,11 +92,11 @@ void Doors::setBlocker(bool on) {
 }
 
 void Doors::stopEnemy() {
+    // Scenes without Gorvo (or before he is released) have no "Enemy".
     if (!Enemy) return;
-    // The enemy's brain, by its class name: scenes without it simply have no "Enemy".
-    Component* brain = findComponent(*Enemy, "AICharacterControl");
-    if (!brain) throwMissingReference(typeid(Behaviour), "Enemy");
-    callOperation(*brain, "StopMethod");
+    auto* brain = Enemy->get<AICharacterControl>();
+    if (!brain) throwMissingReference(typeid(AICharacterControl), "Enemy");
+    brain->StopMethod();
 }
 
 Sequence Doors::ShowHint() {
