@@ -72,16 +72,23 @@ GameObject* EnemySpawner::nextFallen() {
     return nullptr;
 }
 
+struct EnemySpawnerFields {
+    static void describe(ClassBuilder<EnemySpawner>& c) {
+        using C = EnemySpawner;
+        c.field("Enemy", &C::Enemy)
+            .field("PortalEffect", &C::PortalEffect)
+            .field("enemy", &C::enemy)
+            .field("SpawnPoints", &C::SpawnPoints)
+            .field("MaxMaxEnemies", &C::MaxMaxEnemies)
+            .field("maxEnemies", &C::maxEnemies)
+            .field("currentEnemies", &C::currentEnemies)
+            .field("EnemyCounter", &C::EnemyCounter);
+        c.op("Spawn", &C::Spawn).op("SpawnDelay", &C::SpawnDelay).op("SpawnDelayStarter", &C::SpawnDelayStarter);
+    }
+};
+
 GORVO_REGISTER(EnemySpawner) {
-    using C = EnemySpawner;
-    c.field("Enemy", &C::Enemy)
-        .field("PortalEffect", &C::PortalEffect)
-        .field("enemy", &C::enemy)
-        .field("SpawnPoints", &C::SpawnPoints)
-        .field("MaxMaxEnemies", &C::MaxMaxEnemies)
-        .field("maxEnemies", &C::maxEnemies)
-        .field("currentEnemies", &C::currentEnemies);
-    c.op("Spawn", &C::Spawn).op("SpawnDelay", &C::SpawnDelay).op("SpawnDelayStarter", &C::SpawnDelayStarter);
+    EnemySpawnerFields::describe(c);
 }
 
 GORVO_SCENE_CHECK(enemy_spawner) {

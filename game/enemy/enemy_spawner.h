@@ -48,6 +48,7 @@ protected:
     void onFrame() override;
 
 private:
+    friend struct EnemySpawnerFields;
     float EnemyCounter = 0; // +0.01 a copy
     // The copies made and not yet gone (or reported fallen); never more than the arena holds.
     std::vector<Ref<GameObject>> made_;
