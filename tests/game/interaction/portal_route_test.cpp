@@ -11,6 +11,7 @@
 #include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
 #include "game/interaction/level_portal.h"
+#include "game/save/collectables.h"
 
 #include <filesystem>
 #include <fstream>
@@ -215,6 +216,27 @@ TEST_F(PortalRoute, TheMagicDrobeOpensTheWayIntoTheNookOnce) {
     EXPECT_EQ(rt.scene()->find("MagicDrobe")->get<Doors>(), nullptr) << "used once";
     walk({{-4.0f, 0, 12.9f}}); // through the wardrobe into the nook
     EXPECT_GT(player().transform().position().z, 12.4f);
+}
+
+TEST_F(PortalRoute, TheGateLeverOpensTheGateAndStaysToBeUsedAgain) {
+    open(kArea, 2);
+    face(45);
+    walk({{8.5f, 0, 27.5f}, {15.0f, 0, 32.9f}});
+    GameObject& lever = *rt.scene()->find("GateLever");
+    auto* use = lever.get<Collectables>();
+    ASSERT_TRUE(use->Active) << "at " << player().transform().position().x << ", " << player().transform().position().z;
+    use->ActionButton->get<Button>()->click();
+    frames(2);
+    EXPECT_TRUE(rt.scene()->findPath("Gate/Open")->activeSelf());
+    EXPECT_FALSE(rt.scene()->findPath("Gate/Closed")->activeSelf());
+    EXPECT_NE(rt.scene()->find("OpenGateMarker"), nullptr) << "the car's way out";
+    EXPECT_TRUE(lever.activeSelf());
+    rt.input().queueKey(Key::E, true);
+    frames(1);
+    rt.input().queueKey(Key::E, false);
+    frames(1);
+    EXPECT_TRUE(rt.scene()->findPath("Gate/Open")->activeSelf());
+    EXPECT_TRUE(lever.activeSelf());
 }
 
 TEST_F(PortalRoute, TheWayBackFromTheBonusLevelLeadsToTheArchAndStoresNoWorld) {
