@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include "app/bot.h"
+#include "app/budget.h"
 #include "app/input_feed.h"
 #include "app/platform.h"
 #include "app/record.h"
@@ -111,6 +112,8 @@ int sceneIndex(Runtime& rt, const std::string& scene, std::ostream& err) {
 
 int runGame(const Options& o, std::ostream& out, std::ostream& err,
             const std::function<void(Runtime&)>& setup) {
+    std::optional<FrameBudget> budget;
+    if (o.budget) budget.emplace();
     if (o.help) {
         out << usage();
         return 0;
@@ -296,11 +299,18 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     } unobserve{rt.trace()};
     if (bot) rt.trace().setObserver([&bot](const nlohmann::ordered_json& line) { bot->observe(line); });
 
+    bool loadedThisFrame = false;
+    if (budget) {
+        budget->firstLoad(rt.scenes().currentName(), rt.lastLoadSeconds());
+        rt.onSceneLoaded = [&](int, bool) { loadedThisFrame = true; };
+    }
     int status = 0;
     long long frame = 0;
     bool quitted = false;
     for (; platform->running(frame); ++frame) {
         std::string error;
+        if (budget) budget->beginFrame();
+        std::string sceneName = budget ? rt.scenes().currentName() : std::string();
         ScriptPlayer::FrameSettings settings = player.frameSettings(platform->clock(frame));
         if (settings.end) break;
         if (settings.dt) platform->setFrameTime(frame, *settings.dt);
@@ -329,6 +339,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
             break;
         }
         ads.update(dt);
+        loadedThisFrame = false;
         rt.frame(dt);
         if (!rt.loadErrors().empty()) {
             err << "gorvo: a scene cannot start:\n";
@@ -339,11 +350,17 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
             }
         }
         platform->endFrame();
+        if (budget) {
+            budget->endFrame(sceneName, platform->clock(frame + 1), loadedThisFrame ? rt.lastLoadSeconds() : 0,
+                             loadedThisFrame ? rt.scenes().currentName() : std::string());
+            if (!o.headless) budget->firstFrameShown();
+        }
         if (rt.scenes().quitRequested()) {
             quitted = true;
             break;
         }
     }
+    if (budget) rt.onSceneLoaded = nullptr;
     if (recorder && !quitted) recorder->end(platform->clock(frame));
     if (recorder) recording.flush();
     feed.listen(nullptr);
@@ -353,6 +370,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
     }
     if (std::string error; !settings.saveIfChanged(error)) err << "gorvo: the settings are not kept: " << error << '\n';
     if (o.dumpScene) dumpScene(rt, out);
+    if (budget) budget->print(out);
     prefs->close(); // an orderly quit saves the store
     if (o.dumpPrefs) dumpPrefs(*prefs, out);
     return status;

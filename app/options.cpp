@@ -28,6 +28,8 @@ const char* usage() {
   --dump-scene          print the current scene's objects after the run
   --dump-physics        print the scene's colliders and navigation mesh once it has loaded
                         (alone: print them and exit)
+  --budget              after the run, print each scene's whole-frame processor time (median,
+                        99th percentile, worst), its build time and the run's speed against real time
   --check-scenes        check the build list, every scene and every template, then exit
   --format-scenes       rewrite every scene and template file in the house style, then exit
   --check-format        list the scene and template files not in the house style; exit 1 if any
@@ -71,6 +73,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             o.dumpScene = true;
         else if (a == "--dump-physics")
             o.dumpPhysics = true;
+        else if (a == "--budget")
+            o.budget = true;
         else if (a == "--check-scenes")
             o.checkScenes = true;
         else if (a == "--format-scenes")

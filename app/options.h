@@ -25,6 +25,7 @@ struct Options {
     bool dumpPrefs = false;
     bool dumpScene = false;
     bool dumpPhysics = false;
+    bool budget = false; // --budget: each scene's frame times, build time and the run's speed
     bool checkScenes = false;
     bool formatScenes = false; // --format-scenes: rewrite the scene files in the house style
     bool checkFormat = false;  // --check-format: list the scene files that are not in it

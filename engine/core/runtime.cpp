@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 
+#include <ctime>
 #include <stdexcept>
 
 namespace gorvo {
@@ -68,6 +69,8 @@ bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
     scene_.reset();
     physicsAccumulator_ = 0;
     bool ok = false;
+    timespec begin{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
     if (!e) {
         errs.push_back("there is no scene " + std::to_string(index) + " in the build list");
     } else {
@@ -80,6 +83,9 @@ bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
             for (auto& m : scene_->modules()) m->afterLoad();
         }
     }
+    timespec end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    lastLoadSeconds_ = static_cast<double>(end.tv_sec - begin.tv_sec) + static_cast<double>(end.tv_nsec - begin.tv_nsec) * 1e-9;
     if (errors) *errors = errs;
     loadErrors_ = ok ? std::vector<std::string>{} : errs;
     return ok;

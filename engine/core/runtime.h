@@ -89,6 +89,8 @@ public:
 
     // Errors of the last scene load that failed at the end of a frame (cleared on success).
     const std::vector<std::string>& loadErrors() const { return loadErrors_; }
+    // The processor time the last scene load took to build and start its scene, in seconds.
+    double lastLoadSeconds() const { return lastLoadSeconds_; }
     // Called after each scene load at the end of a frame (the windowed game returns to the
     // menu when one failed).
     std::function<void(int index, bool ok)> onSceneLoaded;
@@ -118,6 +120,7 @@ private:
     std::unique_ptr<Scene> scene_;
     double physicsAccumulator_ = 0;
     std::vector<std::string> loadErrors_;
+    double lastLoadSeconds_ = 0;
     std::unordered_map<std::type_index, void*> services_;
 };
 

@@ -1,0 +1,103 @@
+#include "app/budget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace gorvo {
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+namespace {
+
+// Milliseconds since the process began (its start time in /proc, to the kernel's clock tick).
+double msSinceProcessStart() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string f;
+    // Fields after the command name start at the third; the start time is the 22nd.
+    for (int i = 3; i < 22 && fields >> f;) ++i;
+    unsigned long long startTicks = 0;
+    if (!(fields >> startTicks)) return -1;
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double now = static_cast<double>(boot.tv_sec) + static_cast<double>(boot.tv_nsec) * 1e-9;
+    return (now - static_cast<double>(startTicks) / ticks) * 1000.0;
+}
+
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) ;
+    return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
+}
+
+} // namespace
+
+FrameBudget::FrameBudget() : wallStart_(std::chrono::steady_clock::now()) {}
+
+FrameBudget::PerScene& FrameBudget::of(const std::string& name) {
+    for (PerScene& s : scenes_)
+        if (s.name == name) return s;
+    scenes_.push_back({name, {}, {}});
+    return scenes_.back();
+}
+
+void FrameBudget::beginFrame() {
+    frameStart_ = threadCpuSeconds();
+}
+
+void FrameBudget::endFrame(const std::string& scene, double simulatedSeconds, double loadSeconds,
+                           const std::string& loaded) {
+    double spent = threadCpuSeconds() - frameStart_;
+    of(scene).frames.push_back(std::max(0.0, spent - loadSeconds));
+    if (!loaded.empty()) of(loaded).builds.push_back(loadSeconds);
+    simulated_ = simulatedSeconds;
+}
+
+void FrameBudget::firstLoad(const std::string& scene, double loadSeconds) {
+    of(scene).builds.push_back(loadSeconds);
+}
+
+void FrameBudget::firstFrameShown() {
+    if (firstShownMs_ >= 0) return;
+    firstShownMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart_).count();
+    firstShownSinceStartMs_ = msSinceProcessStart();
+}
+
+void FrameBudget::print(std::ostream& out) const {
+    char line[256];
+    std::snprintf(line, sizeof line, "%-16s %7s %9s %9s %9s %9s\n", "scene", "frames", "median ms", "p99 ms",
+                  "worst ms", "build ms");
+    out << "frame budget (processor time of a whole frame)\n" << line;
+    for (const PerScene& s : scenes_) {
+        double worstBuild = s.builds.empty() ? 0 : *std::max_element(s.builds.begin(), s.builds.end());
+        double worst = s.frames.empty() ? 0 : *std::max_element(s.frames.begin(), s.frames.end());
+        std::snprintf(line, sizeof line, "%-16s %7zu %9.3f %9.3f %9.3f %9.1f\n", s.name.c_str(), s.frames.size(),
+                      quantile(s.frames, 0.5) * 1e3, quantile(s.frames, 0.99) * 1e3, worst * 1e3, worstBuild * 1e3);
+        out << line;
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
+    std::snprintf(line, sizeof line, "simulated %.1f s in %.2f s of real time: %.0fx real time\n", simulated_, wall,
+                  wall > 0 ? simulated_ / wall : 0.0);
+    out << line;
+    if (firstShownMs_ >= 0) {
+        std::snprintf(line, sizeof line, "first frame shown %.0f ms after the process started (%.0f ms after main)\n",
+                      firstShownSinceStartMs_, firstShownMs_);
+        out << line;
+    }
+}
+
+} // namespace gorvo

@@ -1,0 +1,43 @@
+#pragma once
+// --budget: what each frame of a run costs, scene by scene. Whole-frame processor time (the
+// frame's input, the bot, the runtime's frame; a scene load is counted apart as the new scene's
+// build time), its median, 99th percentile and worst, and the run's speed against real time.
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace gorvo {
+
+class FrameBudget {
+public:
+    FrameBudget();
+    // Around each frame; `scene` is the scene the frame ran in, `loadSeconds` the processor time
+    // of a scene load at its end (0 when there was none), `loaded` the scene that load built.
+    void beginFrame();
+    void endFrame(const std::string& scene, double simulatedSeconds, double loadSeconds, const std::string& loaded);
+    // The first scene, loaded before the first frame.
+    void firstLoad(const std::string& scene, double loadSeconds);
+    // The window showed its first frame.
+    void firstFrameShown();
+    void print(std::ostream& out) const;
+
+private:
+    struct PerScene {
+        std::string name;
+        std::vector<double> frames; // seconds
+        std::vector<double> builds; // seconds
+    };
+    PerScene& of(const std::string& name);
+
+    std::vector<PerScene> scenes_;
+    double frameStart_ = 0;
+    double simulated_ = 0;
+    std::chrono::steady_clock::time_point wallStart_;
+    double firstShownMs_ = -1, firstShownSinceStartMs_ = -1;
+};
+
+// Processor seconds this thread has used.
+double threadCpuSeconds();
+
+} // namespace gorvo
