@@ -76,6 +76,8 @@ double defaultTimeout(const RouteStep& s) {
         return s.number + 1;
     case RouteStep::Hide:
         return 40;
+    case RouteStep::Shoot:
+        return 60;
     default:
         return 60;
     }
@@ -123,12 +125,19 @@ GameObject* shownActionButton(Scene& s) {
     return b && b->activeInHierarchy() ? b : nullptr;
 }
 
-// The one enemy of a story scene (its brain), or nullptr.
-GameObject* enemyOf(Scene& s) {
+// The nearest Gorvo to `near` (his brain's object), or nullptr.
+GameObject* enemyOf(Scene& s, Vec3 near = Vec3(0)) {
     GameObject* found = nullptr;
+    float best = 1e30f;
     s.forEach([&](GameObject& o) {
-        if (o.activeInHierarchy() && findComponent(o, "AICharacterControl")) found = &o;
-        return found == nullptr;
+        if (o.activeInHierarchy() && findComponent(o, "AICharacterControl")) {
+            float d = glm::distance(o.transform().position(), near);
+            if (d < best) {
+                best = d;
+                found = &o;
+            }
+        }
+        return true;
     });
     return found;
 }
@@ -234,9 +243,9 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
                 return false;
             }
             s.path = w[1];
-        } else if (verb == "use" || verb == "fire") {
-            if (!want(1, verb == "use" ? "use [timeout S]" : "fire")) return false;
-            s.kind = verb == "use" ? RouteStep::Use : RouteStep::Fire;
+        } else if (verb == "use" || verb == "fire" || verb == "shoot") {
+            if (!want(1, (verb + " [timeout S]").c_str())) return false;
+            s.kind = verb == "use" ? RouteStep::Use : verb == "fire" ? RouteStep::Fire : RouteStep::Shoot;
             s.key = verb == "use" ? Key::E : Key::LeftAlt;
         } else if (verb == "look" || verb == "hide" || verb == "click") {
             if (!want(2, (verb + " PATH [timeout S]").c_str())) return false;
@@ -344,6 +353,18 @@ void Bot::tap(InputFeed& feed, Vec2 at) {
 void Bot::pressKey(InputFeed& feed, Key k) {
     feed.key(k, true);
     keysToRelease_.push_back(k);
+}
+
+// The Fire button when it shows, else Left Alt.
+bool Bot::fire(InputFeed& feed, Scene& scene) {
+    GameObject* b = scene.find("FireButton");
+    if (b && b->activeInHierarchy())
+        if (auto at = pressPoint(scene, *b, screenCenter(*b))) {
+            tap(feed, *at);
+            return true;
+        }
+    pressKey(feed, Key::LeftAlt);
+    return true;
 }
 
 bool Bot::fail(const std::string& why) {
@@ -504,6 +525,14 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
         path_ = findPath(scene, at, target);
         // The first corner is where the player stands.
         if (!path_.empty()) path_.erase(path_.begin());
+        // A path that ends short of the target (a doorway the mesh does not pass) goes on a
+        // step and a half the way its last stretch points, as a player walks on through.
+        if (!path_.empty() && glm::length(flat(target - path_.back())) > within + 0.5f) {
+            Vec3 from = path_.size() > 1 ? path_[path_.size() - 2] : at;
+            Vec3 last = flat(path_.back() - from);
+            if (glm::length(last) < 0.05f) last = flat(target - path_.back());
+            if (glm::length(last) > 0.05f) path_.push_back(path_.back() + glm::normalize(last) * 1.5f);
+        }
         plannedAt_ = now;
         if (now - bestAt_ > 3.0) bestAt_ = now - 1.5; // try the new path a while
     }
@@ -601,8 +630,8 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
 
     case RouteStep::UntilFarther:
     case RouteStep::UntilUnseen: {
-        GameObject* enemy = enemyOf(scene);
         GameObject* player = playerOf(scene);
+        GameObject* enemy = player ? enemyOf(scene, player->transform().position()) : nullptr;
         if (!enemy || !player) return done();
         float d = glm::distance(enemy->transform().position(), player->transform().position());
         walkNote_ = "the enemy " + fmt1(d) + " m away at " + fmt(enemy->transform().position());
@@ -613,9 +642,36 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     }
 
     case RouteStep::Press:
-    case RouteStep::Fire:
         pressKey(feed, s.key);
         return done();
+
+    case RouteStep::Fire:
+        fire(feed, scene);
+        return done();
+
+    case RouteStep::Shoot: {
+        GameObject* player = playerOf(scene);
+        if (!player) return late ? fail("there is no player") : true;
+        for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
+            if (events_[i].value("event", "") == "enemy_killed" &&
+                firstEvent_ + i >= stepFirstEvent_) return done();
+        if (late) return fail("no Gorvo died");
+        GameObject* enemy = enemyOf(scene, player->transform().position());
+        if (!enemy) {
+            walkNote_ = "no Gorvo in sight";
+            lift(feed, look_);
+            return true;
+        }
+        Vec3 eye = headOf(*player)->transform().position();
+        Vec3 d = enemy->transform().position() + Vec3(0, 1.0f, 0) - eye;
+        walkNote_ = "the nearest Gorvo " + fmt1(glm::length(d)) + " m away";
+        bool aimed = turnTowards(feed, scene, *player, headingOf(d), pitchOf(d), 20.0f);
+        if (aimed && now - phaseAt_ > 0.6) {
+            phaseAt_ = now;
+            fire(feed, scene);
+        }
+        return true;
+    }
 
     case RouteStep::Click: {
         GameObject* o = objectAt(s.path);
@@ -644,8 +700,10 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     }
 
     case RouteStep::Look: {
-        GameObject* o = objectAt(s.path);
         GameObject* player = playerOf(scene);
+        // "look enemy": the nearest Gorvo.
+        GameObject* o = s.path == "enemy" ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
+                                          : objectAt(s.path);
         if (!o) return late ? fail("there is no such object") : true;
         if (!player) return late ? fail("there is no player") : true;
         Vec3 eye = headOf(*player)->transform().position();
@@ -656,13 +714,21 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     }
 
     case RouteStep::Goto: {
-        GameObject* o = objectAt(s.path);
         GameObject* player = playerOf(scene);
+        // "goto enemy": walk into the nearest Gorvo.
+        GameObject* o = s.path == "enemy" ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
+                                          : objectAt(s.path);
+        if (s.path == "enemy" && player && !o) {
+            walkNote_ = "no Gorvo in the scene";
+            return late ? fail("there is no Gorvo to walk to") : true;
+        }
         if (!o || !player) {
             if (late || now - stepStart_ > 5) return fail(o ? "there is no player" : "there is no such object");
             return true;
         }
         Vec3 target = o->transform().position();
+        // A moving target: the path is planned again as it goes.
+        if (s.path == "enemy" && now - plannedAt_ > 0.25) plannedAt_ = -1;
         if (phase_ == 0) {
             // The time it may take: walking the path twice over, and ten seconds more.
             if (s.timeout <= 0) {

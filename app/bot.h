@@ -36,7 +36,8 @@ struct RouteStep {
         UntilFarther, // until enemy farther M
         UntilUnseen,  // until enemy unseen
         Hide,         // hide PATH (a wardrobe's door)
-        Fire,         // fire
+        Fire,         // fire: the Fire button when it shows, else Left Alt
+        Shoot,        // shoot: aim at the nearest Gorvo and fire until one dies
         Click,        // click PATH (an on-screen button)
         Press,        // press KEY
     } kind = Wait;
@@ -111,6 +112,7 @@ private:
     Finger stick_{11}, look_{12}, tapper_{13};
     std::vector<Key> keysToRelease_;
     bool tapUp_ = false;
+    bool fire(InputFeed& feed, Scene& scene);
 
     // goto
     std::vector<Vec3> path_;
