@@ -1027,9 +1027,8 @@ O area() {
 
     O yard("Yard");
     yard.child(put("kit/Woodpile", "Woodpile", -10.2, 0, -8.5, 90));
-    yard.child(put("kit/LogRack", "LogRack", 19, 0, -5));
-    for (int i = 0; i < 4; ++i) yard.child(put("kit/Log", "Log" + std::to_string(i), 18.9 - i * 0.05 + i * 0.38 - 0.6, 1.68 + (i == 3 ? 0.32 : 0), -5));
-    for (int i = 0; i < 4; ++i) yard.child(put("kit/Crate", "Crate" + std::to_string(i), 16.2, 0, -7 + i * 1.2, i * 7));
+    // The log pile at [19, 0, -5] with the crates below it moves and breaks: it is the story's
+    // own template (story/LogPile), placed by the scene.
     yard.child(put("kit/Arch", "Arch", -29, 0, 2, 90));
     yard.child(put("kit/LeverPost", "LeverPost", 15.6, 0, 33.4));
     yard.child(put("kit/Rock", "ArchRock1", -30.5, 0, -0.5, 20));
