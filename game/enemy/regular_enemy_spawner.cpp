@@ -79,6 +79,9 @@ Sequence RegularEnemySpawner::ReleaseGorvo1() {
 }
 
 void RegularEnemySpawner::ReleaseGorvo1Starter() {
+    // Only an enemy held back comes out: the pantry opened again does not fetch him back from
+    // wherever he walks.
+    if (GameObject* enemy = Enemy.get(); enemy && enemy->activeSelf()) return;
     startSequence(ReleaseGorvo1());
 }
 
