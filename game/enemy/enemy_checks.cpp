@@ -32,10 +32,27 @@ void checkMusic(SceneCheckReport& report, const GameObject& enemy, const Ref<Gam
     if (!m->get<AudioSource>()) report.warn(&enemy, kBrain, field, m->path() + " has no AudioSource");
 }
 
+// The navigation mesh is built from the colliders in the physics world, which a scene only fills
+// once it runs: a scene built for the checker alone has none, and its ground cannot be judged.
+bool physicsLive(const Scene& scene) {
+    bool live = false;
+    scene.forEach([&](GameObject& o) {
+        for (const Collider* c : o.getAll<Collider>())
+            if (c->inWorld()) live = true;
+        return !live;
+    });
+    return live;
+}
+
 // Ground within 2 m across, as the navigation agent looks for it.
-void checkGround(SceneCheckReport& report, const GameObject& about, const char* cls, const char* field,
+void checkGround(SceneCheckReport& report, bool live, const GameObject& about, const char* cls, const char* field,
                  const GameObject& spot) {
     Scene& scene = const_cast<Scene&>(report.scene());
+    if (!live) return;
+    if (!navMeshInfo(scene).built) {
+        report.warn(&about, cls, field, "the scene has no navigation mesh: the enemy would stand still");
+        return;
+    }
     if (!nearestOnNavMesh(scene, spot.transform().position(), 2.0f))
         report.warn(&about, cls, field,
                     "no navigation mesh under " + spot.path() + ": the enemy would stand still there");
@@ -46,6 +63,7 @@ void checkGround(SceneCheckReport& report, const GameObject& about, const char* 
 GORVO_SCENE_CHECK(enemy) {
     const Scene& scene = report.scene();
     bool bonus = scene.name() == names::kBonusLevel;
+    bool live = !report.isTemplate() && physicsLive(scene);
     scene.forEach([&](GameObject& o) {
         if (const auto* brain = o.get<AICharacterControl>()) {
             const GameObject* view = brain->View.get();
@@ -67,20 +85,20 @@ GORVO_SCENE_CHECK(enemy) {
                         report.warn(&o, kBrain, "Waypoints", way->path() + " is not tagged \"Waypoint\"");
                     if (!hasTriggerVolume(*way))
                         report.warn(&o, kBrain, "Waypoints", way->path() + " has no trigger volume to arrive in");
-                    if (!report.isTemplate()) checkGround(report, o, kBrain, "Waypoints", *way);
+                    if (!report.isTemplate()) checkGround(report, live, o, kBrain, "Waypoints", *way);
                 }
                 checkMusic(report, o, brain->LevelMusic, "LevelMusic");
                 checkMusic(report, o, brain->ChaseMusic, "ChaseMusic");
             }
-            if (!report.isTemplate() && o.activeInHierarchy()) checkGround(report, o, kBrain, "position", o);
+            if (!report.isTemplate() && o.activeInHierarchy()) checkGround(report, live, o, kBrain, "position", o);
         }
         if (const auto* spawner = o.get<RegularEnemySpawner>(); spawner && !report.isTemplate()) {
             if (spawner->SpawnPoints.empty())
                 report.warn(&o, "RegularEnemySpawner", "SpawnPoints", "no spawn point for the enemy");
             for (const Ref<GameObject>& p : spawner->SpawnPoints)
-                if (const GameObject* spot = p.get()) checkGround(report, o, "RegularEnemySpawner", "SpawnPoints", *spot);
+                if (const GameObject* spot = p.get()) checkGround(report, live, o, "RegularEnemySpawner", "SpawnPoints", *spot);
             if (const GameObject* door = spawner->DoorSpawnPoint.get())
-                checkGround(report, o, "RegularEnemySpawner", "DoorSpawnPoint", *door);
+                checkGround(report, live, o, "RegularEnemySpawner", "DoorSpawnPoint", *door);
         }
         return true;
     });

@@ -155,7 +155,7 @@ TEST_F(EnemyBody, FallsWithDoubleGravity) {
     walk(Vec3(0), 12); // 0.2 s
     float dv = gorvo().get<RigidBody>()->velocity().y - v0;
     EXPECT_NEAR(dv, -2 * 9.81f * 0.2f, 0.5f);
-    EXPECT_FLOAT_EQ(body().m_GroundCheckDistance, 0.1f) << "falling: the full ground ray";
+    EXPECT_FLOAT_EQ(body().m_GroundCheckDistance, 0.25f) << "falling: the full ground ray (the template's)";
     walk(Vec3(0), 90);
     EXPECT_TRUE(body().m_IsGrounded);
     EXPECT_NEAR(gorvoAtNow().y, 0.0f, 0.05f);
