@@ -32,6 +32,7 @@ struct PortalRoute : ::testing::Test {
 
     void SetUp() override {
         rt.setPrefs(store.get());
+        store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
         ASSERT_TRUE(rt.trace().open(traceFile));
         store->setObserver([this](const PrefEvent& e) {
             if (e.kind == PrefEvent::Set) rt.trace().emit("pref_set", {{"key", e.key}, {"value", e.value.i}});

@@ -17,6 +17,7 @@ TEST(LogPileRun, ReleasingThePileBreaksTheCratesAndTheCollectableCanBeTaken) {
     AdsService ads{AdsSettings{}};
     Runtime rt;
     rt.setPrefs(store.get());
+    store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
     rt.provide<AdsService>(&ads);
     std::vector<BuildListEntry> list;
     std::vector<LoadError> errors;

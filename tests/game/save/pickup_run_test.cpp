@@ -18,6 +18,12 @@ TEST(PickupRun, WalkingUpAndPressingETakesTheCollectableForGood) {
     fs::path dir = fs::temp_directory_path() / ("gorvo-pickup-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
+    {
+        // Woken up in the shed before: the area opens in play.
+        auto woken = PrefsStore::open(PrefsStore::defaultFile(dir / "data"));
+        woken->setInt("WakeUpScene", 1);
+        woken->save();
+    }
     std::ofstream(dir / "pick.txt") << "0.50 pointer down 0 300 300\n"
                                        "0.60 pointer move 0 300 400\n"
                                        "0.90 pointer up 0\n"
