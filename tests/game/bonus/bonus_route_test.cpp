@@ -38,6 +38,7 @@ struct BonusRoute : ::testing::Test {
         ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
         installBuildList(rt, list);
         for (int i = 0; i < 10; ++i) store->setInt(keys::collectIndex(i), 1);
+        store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
     }
     void TearDown() override {
         rt.trace().close();
