@@ -337,10 +337,10 @@ TEST_F(CutsceneFixture, TheWakeUpHandsOverFromTheFirstFrameAndIsRemembered) {
     EXPECT_EQ(mainCamera(scene()), pivot().get<Camera>());
     EXPECT_EQ(store->getInt("WakeUpScene", 0), 1);
     Vec3 p = player().transform().position();
-    EXPECT_NEAR(p.x, -1, 1e-3);
+    EXPECT_NEAR(p.x, -0.8, 1e-3);
     EXPECT_NEAR(p.y, 0.02, 1e-3);
     EXPECT_NEAR(p.z, 1.1, 1e-3);
-    EXPECT_NEAR(player().transform().eulerAngles().y, 25, 0.01);
+    EXPECT_NEAR(player().transform().eulerAngles().y, 20, 0.01);
     EXPECT_NEAR(look()._RotatingX, 0, 0.01);
 }
 

@@ -22,6 +22,7 @@ struct ShippedProps : ::testing::Test {
     Runtime rt;
     void SetUp() override {
         rt.setPrefs(store.get());
+        store->setInt("WakeUpScene", 1); // woken up in the shed before: the grounds open in play
         rt.provide<AdsService>(&ads);
         std::vector<BuildListEntry> list;
         std::vector<LoadError> errors;
