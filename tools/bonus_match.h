@@ -3,7 +3,7 @@
 // shipped "BonusLevel" from the build list, started by walking the player across the start line,
 // the player then lifted onto a post out of the Gorvos' reach (so that they hunt and crowd
 // round it for as long as the run lasts; the post moves every 8 s, so that they keep walking), the cannon fired by the left Alt key at the nearest
-// Gorvo, and, when asked, a crate's remains thrown every second. The limit of the spawner can be
+// Gorvo still coming, and, when asked, a crate's remains thrown every second. The limit of the spawner can be
 // set to any number of Gorvos.
 #include "engine/core/input.h"
 #include "engine/core/runtime.h"
@@ -12,6 +12,7 @@
 #include "engine/scene/instantiate.h"
 #include "engine/scene/loader.h"
 #include "game/bonus/breakables.h"
+#include "game/bonus/record.h"
 #include "game/enemy/enemy_spawner.h"
 
 #include <cstdio>
@@ -29,23 +30,29 @@ struct Counts {
 class Match {
 public:
     // `enemies` 0 keeps the scene's own limit.
-    explicit Match(int enemies, std::uint64_t seed = 1) : rt_(seed) {
+    explicit Match(int enemies, std::uint64_t seed = 1) : rt_(seed), enemies_(enemies) {
         rt_.setPrefs(store_.get());
         std::vector<BuildListEntry> list;
         std::vector<LoadError> errors;
         if (!loadBuildList(dataPaths().scenes / "build.json", list, errors))
             throw std::runtime_error("no build list");
         installBuildList(rt_, list);
+        start();
+    }
+
+    // A new match: the arena loaded afresh (as Play again does), crossed into and set up.
+    void start() {
         int index = rt_.scenes().indexOf("BonusLevel");
         std::vector<std::string> why;
         if (index < 0 || !rt_.loadNow(index, &why))
             throw std::runtime_error("BonusLevel does not load: " + (why.empty() ? std::string() : why[0]));
+        ++matches_;
         frames(3);
         Scene& s = scene();
         spawner_ = s.findPath("Spawner")->get<EnemySpawner>();
-        if (enemies > 0) {
-            spawner_->MaxMaxEnemies = enemies;
-            spawner_->maxEnemies = static_cast<float>(enemies) + 0.5f;
+        if (enemies_ > 0) {
+            spawner_->MaxMaxEnemies = enemies_;
+            spawner_->maxEnemies = static_cast<float>(enemies_) + 0.5f;
         }
         // Across the start line, then onto the post.
         auto* capsule = player().get<CharacterCapsule>();
@@ -57,9 +64,13 @@ public:
         post_->add<BoxCollider>().size = Vec3{1.6f, 3, 1.6f};
         movePost(0);
         muzzle_ = s.findPath("FPSController/FirstPersonCharacter/Cannon/Muzzle");
+        losePan_ = s.findPath("GameManager/Canvas/LosePan");
         for (GameObject* o : s.objects())
             if (auto* crate = o->get<CrackedBoxes>()) remains_ = crate->BoxDebris;
     }
+    // A Gorvo got to the player after all (late ones run very fast) and the lose panel shows.
+    bool lost() const { return losePan_ && losePan_->activeSelf(); }
+    int matches() const { return matches_; }
 
     Runtime& runtime() { return rt_; }
     Scene& scene() { return *rt_.scene(); }
@@ -107,16 +118,23 @@ public:
         rt_.frame(1.0 / 60);
     }
 
+    // The nearest Gorvo that is still coming (3 m or more away across: the shot would hit the
+    // post on the way to the ones below).
     GameObject* nearestGorvo() {
         GameObject* best = nullptr;
         float bestD = 1e30f;
         Vec3 at = player().transform().position();
         for (GameObject* o : scene().roots())
             if (o->alive() && o->compareTag("Enemy")) {
-                float d = glm::length(o->transform().position() - at);
-                if (d < bestD) bestD = d, best = o;
+                Vec3 d = o->transform().position() - at;
+                float across = glm::length(Vec2(d.x, d.z));
+                if (across >= 3 && across < bestD) bestD = across, best = o;
             }
         return best;
+    }
+    int score() {
+        Record* r = scene().findPath("GameManager")->get<Record>();
+        return r ? r->gorvoCounter : 0;
     }
 
     Counts counts() {
@@ -140,6 +158,9 @@ private:
     EnemySpawner* spawner_ = nullptr;
     GameObject* muzzle_ = nullptr;
     GameObject* post_ = nullptr;
+    GameObject* losePan_ = nullptr;
+    int enemies_ = 0;
+    int matches_ = 0;
     Template remains_;
     long frame_ = 0;
     bool keyHeld_ = false;
