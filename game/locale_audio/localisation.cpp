@@ -44,9 +44,16 @@ void Localisation::onCreate() {
     checkDeviceLanguage = 1;
     store.setInt(kCheckKey, 1);
     store.save();
+    // First activations run at the start of the next frame; an object switched on in the middle
+    // of a frame would show its scene text for that one frame. Its label picks now as well.
+    pick();
 }
 
 void Localisation::onStart() {
+    pick();
+}
+
+void Localisation::pick() {
     PrefsStore& store = prefs();
     if (store.hasKey(kLanguageKey)) Language = store.getInt(kLanguageKey);
 

@@ -45,6 +45,7 @@ protected:
 
 private:
     void choose(int language);
+    void pick(); // the label's text and the marks for the stored language
     void showMarks();
     int checkDeviceLanguage = 0;
 };

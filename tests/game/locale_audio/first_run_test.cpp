@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -52,6 +53,26 @@ TEST(FirstRun, TheSystemLocaleOrLangFlagDecidesTheFirstLanguageOnly) {
         out = run(std::string("env -u LANGUAGE LANG=en_GB.UTF-8 ") + GORVO_GAME_BINARY +
                   " --headless --frames 3 --dump-prefs --lang ru --data-dir " + dir.string());
         EXPECT_NE(out.find(c.stored), std::string::npos) << out;
+    }
+    // What the player reads on a first run, menu and intro, from the trace's text_shown.
+    struct Shown {
+        const char* env;
+        const char* scene;
+        const char* text;
+    };
+    for (Shown c : {Shown{"LANG=es_ES.UTF-8", "0", "\"text\":\"Nueva partida\""},
+                    Shown{"LANG=ru_RU.UTF-8", "0", "\"text\":\"Новая игра\""},
+                    Shown{"LANG=es_ES.UTF-8", "1", "El motor tosió y se paró."},
+                    Shown{"LANG=ru_RU.UTF-8", "1", "Мотор чихнул и заглох."}}) {
+        SCOPED_TRACE(std::string(c.env) + " scene " + c.scene);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::path trace = dir / "t.jsonl";
+        run(std::string("env -u LANGUAGE -u LC_ALL ") + c.env + " " + GORVO_GAME_BINARY + " --headless --frames 3 --scene " +
+            c.scene + " --data-dir " + dir.string() + " --trace " + trace.string());
+        std::ifstream in(trace);
+        std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(all.find(c.text), std::string::npos) << all.substr(0, 2000);
     }
     fs::remove_all(dir);
 }

@@ -104,8 +104,9 @@ TEST_F(LocalisationFixture, AButtonMovesTheMarkAtOnceAndTheLabelsAtTheirNextActi
     EXPECT_EQ(marks(), "010");
     EXPECT_EQ(text("Canvas/Title"), "New game"); // already showing: stays until the scene opens again
     find("Canvas/Later")->setActive(true);
+    EXPECT_EQ(text("Canvas/Later"), "Cerrar"); // first switched on after the choice: at once, not a frame late
     rt.frame(1.0 / 60);
-    EXPECT_EQ(text("Canvas/Later"), "Cerrar"); // first switched on after the choice
+    EXPECT_EQ(text("Canvas/Later"), "Cerrar");
     open();
     EXPECT_EQ(text("Canvas/Title"), "Nueva partida");
     EXPECT_EQ(marks(), "010");
