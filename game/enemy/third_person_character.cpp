@@ -39,6 +39,7 @@ void ThirdPersonCharacter::Move(Vec3 move, bool crouch, bool jump) {
     m_TurnAmount = std::atan2(move.x, move.z);
     m_ForwardAmount = move.z;
     ApplyExtraTurnRotation();
+    headroomChecked_ = false;
     if (m_IsGrounded)
         HandleGroundedMovement(crouch, jump);
     else
@@ -106,6 +107,7 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
         m_Crouching = true;
         return;
     }
+    headroomChecked_ = true;
     if (headroomBlocked()) {
         m_Crouching = true;
         return;
@@ -116,6 +118,8 @@ void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
 }
 
 void ThirdPersonCharacter::PreventStandingInLowHeadroom() {
+    // The capsule scaling has just cast the same sphere in the same world when it stood him up.
+    if (headroomChecked_) return;
     if (!m_Crouching && headroomBlocked()) m_Crouching = true;
 }
 

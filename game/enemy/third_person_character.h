@@ -71,6 +71,7 @@ private:
     // Whether something solid is above the body, up to its standing height.
     bool headroomBlocked() const;
     void setRootMotion(bool on);
+    bool headroomChecked_ = false; // in this Move
 };
 
 } // namespace gorvo
