@@ -277,10 +277,10 @@ std::vector<PlaceFile> kitFiles() {
         kit(w);
     }
     kit(stairs("Stairs", 16, 1.2, 3.2, 4.48, kWoodLight));
-    kit(stairs("AtticStair", 12, 1.0, 2.8, 3.6, kWoodDark));
+    kit(stairs("AtticStair", 12, 1.2, 2.8, 3.6, kWoodDark));
     {
         O folded("AtticStairFolded"); // the stair folded up in its hatch; origin at the hatch's middle
-        folded.look(v3(1.0, 0.12, 2.8), v3(0, -0.08, 0), kWoodDark);
+        folded.look(v3(1.2, 0.12, 3.5), v3(0, -0.08, 0), kWoodDark);
         folded.look(v3(0.06, 0.3, 0.06), v3(0.35, -0.3, 1.3), kMetal);
         kit(folded);
     }
@@ -857,17 +857,17 @@ O house2() {
     // The ceiling is the attic's floor: boards, open at the hatch.
     O ceil("Ceiling");
     double th = kAttic - kCeiling2;
-    ceil.child(slab("kit/Floor", "West", kHx0 - 0.1, kHz0 - 0.1, -1.6, kHz1 + 0.1, kAttic, th, "WoodFloor"));
-    ceil.child(slab("kit/Floor", "HatchSouth", -1.6, kHz0 - 0.1, -0.6, 14.6, kAttic, th, "WoodFloor"));
-    ceil.child(slab("kit/Floor", "HatchNorth", -1.6, 17.4, -0.6, kHz1 + 0.1, kAttic, th, "WoodFloor"));
-    ceil.child(slab("kit/Floor", "East", -0.6, kHz0 - 0.1, kHx1 + 0.1, kHz1 + 0.1, kAttic, th, "WoodFloor"));
+    ceil.child(slab("kit/Floor", "West", kHx0 - 0.1, kHz0 - 0.1, -1.7, kHz1 + 0.1, kAttic, th, "WoodFloor"));
+    ceil.child(slab("kit/Floor", "HatchSouth", -1.7, kHz0 - 0.1, -0.5, 11.8, kAttic, th, "WoodFloor"));
+    ceil.child(slab("kit/Floor", "HatchNorth", -1.7, 15.4, -0.5, kHz1 + 0.1, kAttic, th, "WoodFloor"));
+    ceil.child(slab("kit/Floor", "East", -0.5, kHz0 - 0.1, kHx1 + 0.1, kHz1 + 0.1, kAttic, th, "WoodFloor"));
     for (auto& k : ceil.kids) k.set["MeshRenderer"] = J{{"color", rgb(0.75, 0.7, 0.62)}};
     h.child(ceil);
     O walls("Walls");
     outerWalls(walls, kUpper, kCeiling2 - kUpper, false, "kit/Wall");
     Walls in{&walls, "kit/Wall"};
     double hgt = kCeiling2 - kUpper;
-    in.run(-2, kHz0, -2, kHz1, kUpper, hgt, t, {door(3), door(6.8)});
+    in.run(-2, kHz0, -2, kHz1, kUpper, hgt, t, {door(3), door(10.5)});
     in.run(kHx0, 12, -2, 12, kUpper, hgt, t);
     in.run(2, kHz0, 2, kHz1, kUpper, hgt, t, {door(1.2), door(9.6)});
     in.run(2, 12, kHx1, 12, kUpper, hgt, t);
@@ -888,7 +888,7 @@ O house2() {
     walls.child(slab("kit/Ceiling", "AtticCeiling", -2.66, 6.14, 2.66, 17.86, 8.4, 0.2));
     walls.kids.back().set["MeshRenderer"] = J{{"color", kPlank}};
     for (int i = 0; i < 6; ++i)
-        walls.child(piece("kit/Box", "Rafter" + std::to_string(i), 0, 7.9, 7 + i * 2, 5.2, 0.18, 0.14));
+        walls.child(piece("kit/Box", "Rafter" + std::to_string(i), 0, 8.02, 7 + i * 2, 5.2, 0.18, 0.14));
     h.child(walls);
     h.child(put("kit/Stairs", "Stairs", 1.4, 0, 8.5));
     root.child(h);
@@ -1030,7 +1030,7 @@ O area() {
     // The log pile at [19, 0, -5] with the crates below it moves and breaks: it is the story's
     // own template (story/LogPile), placed by the scene.
     yard.child(put("kit/Arch", "Arch", -29, 0, 2, 90));
-    yard.child(put("kit/LeverPost", "LeverPost", 15.6, 0, 33.4));
+    yard.child(put("kit/LeverPost", "LeverPost", 15.6, 0, 33.7, 180)); // the lever is fixed to its south face
     yard.child(put("kit/Rock", "ArchRock1", -30.5, 0, -0.5, 20));
     yard.child(put("kit/Rock", "ArchRock2", -28, 0, 5, 75));
     yard.child(put("kit/Bush", "Bush1", -9.5, 0, 4));

@@ -5,6 +5,7 @@
 // A scene without walkable ground has no mesh: its agents report no path and stand still.
 #include "engine/core/object.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace gorvo {
 
 class Scene;
 class NavWorld;
+class Collider;
 namespace nav_detail {
 struct AgentSlot;
 }
@@ -89,5 +91,36 @@ std::optional<Vec3> nearestOnNavMesh(Scene& scene, Vec3 point, float radius);
 // The corners of a path from `from` to `to`, both moved onto the mesh, ending at the nearest
 // reachable point; empty when either end is off the mesh.
 std::vector<Vec3> findPath(Scene& scene, Vec3 from, Vec3 to);
+
+// Whether places can be reached on foot, for the scene checker: a mesh of its own, built for a
+// walker of the given size from the scene's static solid colliders on its navigation layers,
+// plus every collider under the `alsoUnder` objects whether they are active or not (ways the
+// scene opens later). The scene's own mesh and agents are untouched.
+struct Walker {
+    float radius = 0.35f, height = 1.8f, stepHeight = 0.35f, maxSlope = 45; // metres, degrees
+};
+class WalkCheck {
+public:
+    ~WalkCheck();
+    bool built() const;
+    // Marks all the mesh that joins the points of the mesh nearest `starts` (each within 1 m
+    // across and the walker's height up or down); false when none of them is on the mesh.
+    bool walkFrom(const std::vector<Vec3>& starts);
+    // A marked part of the mesh lies within `across` metres sideways and `up` metres up or down
+    // of `point`.
+    bool reaches(Vec3 point, float across, float up) const;
+
+private:
+    friend std::unique_ptr<WalkCheck> buildWalkCheck(const Scene&, const Walker&, const std::vector<const GameObject*>&);
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    WalkCheck();
+};
+std::unique_ptr<WalkCheck> buildWalkCheck(const Scene& scene, const Walker& walker,
+                                          const std::vector<const GameObject*>& alsoUnder);
+
+// The static solid colliders on the scene's navigation layers whose shape holds `point` (boxes
+// exactly, other shapes by their bounds), for the scene checker's "stands inside a wall".
+std::vector<const Collider*> solidCollidersAt(const Scene& scene, Vec3 point);
 
 } // namespace gorvo
