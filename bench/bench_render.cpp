@@ -66,7 +66,10 @@ const char* qualityName(ShadowQuality q) {
     return q == ShadowQuality::Off ? "shadows off" : q == ShadowQuality::Low ? "shadows low" : "shadows high";
 }
 
-void drawFrames(benchmark::State& state, Game& g, ShadowQuality shadows = ShadowQuality::Low) {
+// `wholeFrame`: the GPU's work is timed too (wall time), so with llvmpipe the column is the full
+// frame a player waits for.
+void drawFrames(benchmark::State& state, Game& g, ShadowQuality shadows = ShadowQuality::Low,
+                bool wholeFrame = false) {
     Gl& o = gl();
     if (!o.renderer) {
         state.SkipWithError(("no OpenGL 3.3: " + o.error).c_str());
@@ -80,6 +83,10 @@ void drawFrames(benchmark::State& state, Game& g, ShadowQuality shadows = Shadow
         buildDrawList(*g.rt.scene(), items);
         o.renderer->drawUI(items);
         o.renderer->endFrame();
+        if (wholeFrame) {
+            o.renderer->finish();
+            continue;
+        }
         state.PauseTiming();
         o.renderer->finish();
         state.ResumeTiming();
@@ -93,27 +100,36 @@ void drawFrames(benchmark::State& state, Game& g, ShadowQuality shadows = Shadow
     state.counters["casters"] = s.shadowCasters;
 }
 
-// Puts the main camera where it sees the most: eye height over a grid across the scene's meshes,
+Vec3 t0(Camera* cam) {
+    return cam->transform().position();
+}
+
+// Puts the main camera where it sees the most: eye height over a grid across the scene's floors,
 // eight headings at each point, counted by the renderer itself. Returns where, for the label.
 std::string busiestSpot(Game& g) {
     Gl& o = gl();
     Camera* cam = mainCamera(*g.rt.scene());
     if (!o.renderer || !cam) return "no camera";
+    // Where a player goes: around the spawn points and the enemy's waypoints (the grounds beyond
+    // the fence and the moon's disc are scenery).
     Vec3 lo(1e9f), hi(-1e9f);
-    for (const MeshRenderer* m : meshRenderersOf(*g.rt.scene())) {
-        Vec3 p = m->transform().position();
-        lo = glm::min(lo, p);
-        hi = glm::max(hi, p);
-    }
+    auto take = [&](Vec3 p) {
+        lo = glm::min(lo, p - Vec3(6, 0, 6));
+        hi = glm::max(hi, p + Vec3(6, 0, 6));
+    };
+    g.rt.scene()->forEach([&](GameObject& o) {
+        if (o.tag() == "Waypoint" || o.name().rfind("Spawn", 0) == 0) take(o.transform().position());
+        return true;
+    });
+    if (lo.x > hi.x) take(t0(cam));
     Transform& t = cam->transform();
-    float groundY = lo.y;
     Vec3 best = t.position(), bestAngles = t.eulerAngles();
     int most = -1;
     const int steps = 12;
     for (int ix = 0; ix <= steps; ++ix)
         for (int iz = 0; iz <= steps; ++iz)
             for (int h = 0; h < 8; ++h) {
-                Vec3 at(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / steps, groundY + 1.6f,
+                Vec3 at(lo.x + (hi.x - lo.x) * static_cast<float>(ix) / steps, 1.6f,
                         lo.z + (hi.z - lo.z) * static_cast<float>(iz) / steps);
                 Vec3 angles(10, static_cast<float>(h) * 45, 0);
                 t.setPosition(at);
@@ -177,12 +193,21 @@ void BM_DrawLargestShippedScene(benchmark::State& state) {
     Game g;
     if (best < 0 || !loadShipped(g, best)) return state.SkipWithError("no playable scene loads");
     auto shadows = static_cast<ShadowQuality>(state.range(0));
+    bool whole = state.range(1) != 0;
     std::string spot = busiestSpot(g);
     state.SetLabel(g.rt.scenes().currentName() + ", " + std::to_string(most.first) + " meshes, " +
-                   std::to_string(most.second) + " objects, " + spot + ", " + qualityName(shadows));
-    drawFrames(state, g, shadows);
+                   std::to_string(most.second) + " objects, " + spot + ", " + qualityName(shadows) +
+                   (whole ? ", whole frame" : ""));
+    drawFrames(state, g, shadows, whole);
 }
-BENCHMARK(BM_DrawLargestShippedScene)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+// Second argument 1: the whole frame with the GPU's work (run it with GALLIUM_NOOP=0 for llvmpipe's).
+BENCHMARK(BM_DrawLargestShippedScene)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 // A house's worth of things: rooms of walls on four kinds of floor, furniture, props, lamps and
 // the torch, in fog.

@@ -167,11 +167,13 @@ int run(int argc, char** argv) {
         for (int i = 1; i < static_cast<int>(list.size()); ++i) scenes.push_back(i);
 
     fs::create_directories(out);
-    std::printf("%-16s %5s %8s %9s %8s  %s\n", "scene", "spawn", "lit %", "top 10%", "clipped", "washed out");
+    std::printf("%-16s %5s %-22s %8s %9s %8s  %s\n", "scene", "spawn", "where", "lit %", "top 10%", "clipped",
+                "washed out");
     std::vector<UIDrawItem> items;
     int failures = 0;
     for (int index : scenes) {
         int spawns = 1;
+        std::vector<std::string> where;
         {
             Run probe;
             installBuildList(probe.rt, list);
@@ -184,8 +186,16 @@ int run(int argc, char** argv) {
             if (every && (!gm || gm->SpawnPoint.empty())) continue;
             // The game honours spawn points 0 to 4 only.
             if (gm) spawns = std::clamp(static_cast<int>(gm->SpawnPoint.size()), 1, 5);
+            for (int i = 0; i < spawns; ++i)
+                where.push_back(gm && i < static_cast<int>(gm->SpawnPoint.size()) && gm->SpawnPoint[static_cast<std::size_t>(i)]
+                                    ? gm->SpawnPoint[static_cast<std::size_t>(i)]->name()
+                                    : "as loaded");
         }
         for (int spawn = 0; spawn < spawns; ++spawn) {
+            // A list that names one spot twice is measured once.
+            if (std::find(where.begin(), where.begin() + spawn, where[static_cast<std::size_t>(spawn)]) !=
+                where.begin() + spawn)
+                continue;
             Run r;
             installBuildList(r.rt, list);
             r.store->setInt(keys::kPortalIndex, spawn);
@@ -201,8 +211,9 @@ int run(int argc, char** argv) {
             }
             Figures f = measure(img);
             const std::string& name = list[static_cast<std::size_t>(index)].name;
-            std::printf("%-16s %5d %7.1f%% %9.0f %7.0f%%  %s\n", name.c_str(), spawn, f.lit * 100, f.topTenth,
-                        f.clipped * 100, f.washedOut ? "yes" : "no");
+            std::printf("%-16s %5d %-22s %7.1f%% %9.0f %7.0f%%  %s\n", name.c_str(), spawn,
+                        where[static_cast<std::size_t>(spawn)].c_str(), f.lit * 100, f.topTenth, f.clipped * 100,
+                        f.washedOut ? "yes" : "no");
             renderer->beginFrame(1280, 720);
             renderer->drawScene(*r.rt.scene());
             buildDrawList(*r.rt.scene(), items);
