@@ -63,6 +63,7 @@ TEST_F(BonusToys, FragmentsFlyTheWayThePlayerFacesAndAreRemovedFourToSixSecondsL
     load();
     obj("FPSController").transform().setRotation(eulerToQuat({0, 90, 0})); // facing +x
     GameObject& remains = instantiate(scene(), obj("Templates/Remains"), Vec3{0, 3, 0}, Quat{1, 0, 0, 0});
+    Ref<GameObject> remainsRef = remains.ref(); // the object is freed once removed
     GameObject* piece = remains.transform().find("Piece");
     frames(1); // thrown on its first activation
     Vec3 v = piece->get<RigidBody>()->velocity();
@@ -70,18 +71,19 @@ TEST_F(BonusToys, FragmentsFlyTheWayThePlayerFacesAndAreRemovedFourToSixSecondsL
     EXPECT_GE(glm::dot(v, Vec3(1, 0, 0)), 5 - 1e-3f);
     EXPECT_NEAR(glm::length(v - Vec3(10, 0, 0)), 5, 1e-3f);
     seconds(3.9);
-    EXPECT_TRUE(remains.alive());
+    EXPECT_TRUE(remainsRef);
     seconds(2.2);
-    EXPECT_FALSE(remains.alive()); // the root (Debris1) and its piece are both gone by 6 s
+    EXPECT_FALSE(remainsRef); // the root (Debris1) and its piece are both gone by 6 s
     EXPECT_EQ(count("Remains"), 0);
 
     // Without the player's body a fragment is still removed, but not thrown.
     obj("FPSController").setActive(false);
     GameObject& still = instantiate(scene(), obj("Templates/Remains"), Vec3{0, 3, 0}, Quat{1, 0, 0, 0});
+    Ref<GameObject> stillRef = still.ref();
     frames(1);
     EXPECT_EQ(still.transform().find("Piece")->get<RigidBody>()->velocity(), Vec3(0));
     seconds(6.1);
-    EXPECT_FALSE(still.alive());
+    EXPECT_FALSE(stillRef);
 }
 
 const char* kBallAndGoal = R"(,
