@@ -17,9 +17,9 @@ void FogChanger::onStart() {
     if (!settings) return; // a scene without rendering settings has no fog to set
     FogSettings& fog = settings->fog();
     fog.enabled = true;
-    fog.color = Color(component(R), component(G), component(B), component(A));
+    fog.color = Color{component(R), component(G), component(B), component(A)};
     fog.mode = FogMode::Linear;
-    settings->setAmbientLight(Color(component(R_am), component(G_am), component(B_am), component(A_am)));
+    settings->setAmbientLight(Color{component(R_am), component(G_am), component(B_am), component(A_am)});
 }
 
 GORVO_REGISTER(FogChanger) {
