@@ -19,33 +19,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/app/shell.h"
+
 namespace gorvo {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Shell {
-    int status = -1;
-    std::string output;
-};
-
-// Runs a shell command, its stderr with its stdout.
-Shell shell(const std::string& command) {
-    Shell r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.output.append(buf.data(), n);
-    int s = pclose(p);
-    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return r;
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using testshell::quoted;
+using testshell::shell;
+using testshell::Shell;
 
 struct WindowRun : ::testing::Test {
     fs::path dir;
