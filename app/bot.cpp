@@ -718,6 +718,11 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         // "goto enemy": walk into the nearest Gorvo.
         GameObject* o = s.path == "enemy" ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
                                           : objectAt(s.path);
+        // Walking into him ends with the catch: he is gone from the scene then.
+        if (s.path == "enemy")
+            for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
+                if (events_[i].value("event", "") == "player_caught" && firstEvent_ + i >= stepFirstEvent_)
+                    return done();
         if (s.path == "enemy" && player && !o) {
             walkNote_ = "no Gorvo in the scene";
             return late ? fail("there is no Gorvo to walk to") : true;
