@@ -10,7 +10,53 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/names.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace gorvo {
+
+namespace {
+constexpr const char* kHinge = "Hinge";
+constexpr const char* kClosedState = "Closed";
+
+// The nearest point of a box collider to `p`, in world space.
+Vec3 closestOnBox(const BoxCollider& box, Vec3 p) {
+    const Transform& t = box.object().transform();
+    Vec3 local = t.inverseTransformPoint(p) - box.center;
+    Vec3 half = box.size * 0.5f;
+    Vec3 clamped = glm::clamp(local, -half, half);
+    return t.transformPoint(clamped + box.center);
+}
+
+// The axis of a character's capsule, end sphere to end sphere, and its radius, in world space.
+struct Segment {
+    Vec3 a{0}, b{0};
+    float radius = 0;
+};
+
+std::optional<Segment> capsuleOf(const Collider& c) {
+    const Transform& t = c.object().transform();
+    if (auto* cap = dynamic_cast<const CharacterCapsule*>(&c)) {
+        // Upright and unscaled.
+        Vec3 mid = t.position() + t.rotation() * c.center;
+        float half = std::max(0.0f, cap->height * 0.5f - cap->radius);
+        return Segment{mid - Vec3(0, half, 0), mid + Vec3(0, half, 0), cap->radius};
+    }
+    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
+        Vec3 s = glm::abs(t.lossyScale());
+        int axis = static_cast<int>(cap->direction);
+        Vec3 dir{0};
+        dir[axis] = 1;
+        float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
+        float r = cap->radius * across;
+        float half = std::max(0.0f, cap->height * 0.5f * s[axis] - r);
+        Vec3 mid = t.transformPoint(c.center);
+        Vec3 d = t.transformDirection(dir);
+        return Segment{mid - d * half, mid + d * half, r};
+    }
+    return std::nullopt;
+}
+} // namespace
 
 void Doors::onStart() {
     animator = object().getRef<Animator>();
@@ -19,6 +65,59 @@ void Doors::onStart() {
     Enemy = refTo(scene().findWithTag(names::kEnemyTag));
     obtainActionButton();
     if (Locked && Hint) Hint->setActive(false);
+    if (GameObject* hinge = object().transform().find(kHinge))
+        for (Collider* c : hinge->getInChildren<Collider>())
+            if (!c->isTrigger && c->enabled()) leaves_.push_back(refTo(*c));
+}
+
+void Doors::onFrame() {
+    Interactive::onFrame();
+    // Once the swing back has ended (and no new swing is asked for), the leaf blocks again as
+    // soon as nobody stands in it.
+    if (!leavesLoose_ || !animator) return;
+    if (!animator->isCurrentState(kClosedState) || animator->inTransition() || animator->getTrigger(names::kOpen))
+        return;
+    if (someoneInLeaf()) return;
+    setLeaves(true);
+}
+
+void Doors::swing(const char* trigger) {
+    animator->setTrigger(trigger);
+    setLeaves(false);
+}
+
+void Doors::setLeaves(bool solid) {
+    leavesLoose_ = !solid;
+    for (auto& c : leaves_)
+        if (c) c->setEnabled(solid);
+}
+
+// Characters: the player's capsule and the capsules of bodies (Gorvo).
+bool Doors::someoneInLeaf() const {
+    bool found = false;
+    scene().forEach([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return true;
+        for (Collider* c : o.getAll<Collider>()) {
+            if (c->isTrigger || !c->enabled()) continue;
+            bool character = c->kind() == ColliderKind::Character ||
+                             (c->kind() == ColliderKind::Capsule && c->body() != nullptr);
+            if (!character) continue;
+            auto seg = capsuleOf(*c);
+            if (!seg) continue;
+            for (auto& leaf : leaves_) {
+                auto* box = dynamic_cast<BoxCollider*>(leaf.get());
+                if (!box) continue;
+                // A few points along the capsule's axis, each tested against the box.
+                for (int i = 0; i <= 8 && !found; ++i) {
+                    Vec3 p = glm::mix(seg->a, seg->b, static_cast<float>(i) / 8.0f);
+                    if (glm::distance(closestOnBox(*box, p), p) < seg->radius + 0.02f) found = true;
+                }
+            }
+            if (found) return false;
+        }
+        return true;
+    });
+    return found;
 }
 
 void Doors::DoSmthng() {
@@ -33,15 +132,15 @@ void Doors::DoSmthng() {
         // button stay as they are.
         if (!LevelDoor) {
             if (Open) {
-                animator->setTrigger(names::kClose);
+                swing(names::kClose);
                 Open = false;
             } else {
-                animator->setTrigger(names::kOpen);
+                swing(names::kOpen);
                 Open = true;
             }
         }
         if (MetalDoor) {
-            animator->setTrigger(names::kOpen);
+            swing(names::kOpen);
             Open = true;
             startSequence(NextLevel());
         }
@@ -55,7 +154,7 @@ void Doors::DoSmthng() {
 }
 
 void Doors::close() {
-    animator->setTrigger(names::kClose);
+    swing(names::kClose);
     Open = false;
     setBlocker(false);
     if (!HideTrigger) return;
@@ -68,7 +167,7 @@ void Doors::close() {
 }
 
 void Doors::open() {
-    animator->setTrigger(names::kOpen);
+    swing(names::kOpen);
     Open = true;
     setBlocker(true);
     Player->setTag(names::kPlayerTag);
@@ -120,7 +219,7 @@ Sequence Doors::UnlockDelay() {
 void Doors::onTriggerEnter(Collider& other) {
     Interactive::onTriggerEnter(other);
     if (other.object().name() == names::kAIThirdPersonController && !Locked && !Open) {
-        animator->setTrigger(names::kOpen);
+        swing(names::kOpen);
         Open = true;
     }
 }
@@ -128,7 +227,7 @@ void Doors::onTriggerEnter(Collider& other) {
 void Doors::onTriggerLeave(Collider& other) {
     Interactive::onTriggerLeave(other);
     if (other.object().name() == names::kAIThirdPersonController && !Locked && Open && !Drobe) {
-        animator->setTrigger(names::kClose);
+        swing(names::kClose);
         Open = false;
     }
 }

@@ -3,7 +3,15 @@
 // item, metal doors that end the level, and wardrobes to hide in from Gorvo. The door's motion is
 // its own animation state machine ("Open", "Close"); this keeps what the door was last told and
 // the rules around it. Gorvo's body opens unlocked doors by walking into them.
+//
+// The leaf (the solid colliders under the child "Hinge") keeps people out only while the door is
+// shut: from the moment it starts to swing until it is shut again it lets them through, so a
+// swinging leaf never shoves the player or Gorvo (through a wall, out of a wardrobe) and an open
+// one never pins Gorvo, whose navigation mesh does not know where the leaf stands. Shut on someone
+// standing in the doorway, it turns solid once they have stepped clear.
 #include "game/interaction/interactive.h"
+
+#include <vector>
 
 namespace gorvo {
 
@@ -30,11 +38,14 @@ public:
     Sequence UnlockDelay();
 
     bool isOpen() const { return Open; }
+    // Whether the leaf blocks people now: shut, and nobody was in its way when it shut.
+    bool leafSolid() const { return !leavesLoose_; }
 
 protected:
     Ref<Animator> _animator; // no operation reads it
 
     void onStart() override;
+    void onFrame() override;
     void onTriggerEnter(Collider& other) override;
     void onTriggerLeave(Collider& other) override;
 
@@ -44,11 +55,17 @@ private:
     void open();
     void setBlocker(bool on);
     void stopEnemy();
+    // Fires "Open" or "Close" on the state machine and lets the leaf go loose until it is shut.
+    void swing(const char* trigger);
+    void setLeaves(bool solid);
+    bool someoneInLeaf() const;
 
     Ref<Animator> animator;
     Ref<GameObject> Manager;
     Ref<GameObject> Enemy;
     bool Open = false;
+    std::vector<Ref<Collider>> leaves_;
+    bool leavesLoose_ = false;
 };
 
 } // namespace gorvo

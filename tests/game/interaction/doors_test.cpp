@@ -1,6 +1,7 @@
 // Doors with real trigger volumes and state machines: what a press does for each kind of door,
 // the hint, the metal door ending the level, Gorvo's body opening doors, the wardrobes, the
-// "MagicDrobe" and the doors that give way to something else.
+// "MagicDrobe", the doors that give way to something else, and the leaf that lets people through
+// while it swings.
 #include "game/enemy/hide_trigger.h"
 #include "game/interaction/doors.h"
 #include "tests/game/interaction/world_fixture.h"
@@ -177,6 +178,60 @@ TEST_F(DoorsTest, ADoorThatNeedsUnlockGivesWayTwoSecondsAfterItOpens) {
     seconds(0.2);
     EXPECT_TRUE(obj("Broken").activeSelf());
     EXPECT_EQ(rt.scene()->findPath("Door"), nullptr);
+}
+
+// A door at x = 0 whose leaf, 1 m wide across the player's walk along x, hangs on a hinge at x = 0.5
+// and swings to lie along z there.
+std::string leafDoor() {
+    return R"(, {"name": "Door", "components": [
+        {"type": "Animator", "controller": "anim/door.json"},
+        {"type": "BoxCollider", "enabled": false, "size": [1, 0.2, 0.1], "center": [0, 2.3, 0]},
+        {"type": "BoxCollider", "isTrigger": true, "size": [5, 3, 3], "center": [0, 1.5, 0]},
+        {"type": "Doors"}],
+      "children": [{"name": "Hinge", "position": [0.5, 0, 0], "children": [
+        {"name": "Leaf", "position": [-0.5, 1.05, 0], "components": [{"type": "BoxCollider", "size": [1, 2.1, 0.05]}]}]}]})";
+}
+
+TEST_F(DoorsTest, TheLeafBlocksOnlyWhileShutAndTurnsSolidOnceThePlayerStepsClear) {
+    objects = leafDoor();
+    open();
+    auto& leaf = get<BoxCollider>("Door/Hinge/Leaf");
+    auto x = [&] { return player().transform().position().x; };
+    walkTo(0);
+    EXPECT_LT(x(), -0.8f) << "the shut leaf stops the player";
+    pressE();
+    EXPECT_FALSE(leaf.enabled()) << "loose from the first frame of the swing";
+    walkTo(0.5); // into where it swings
+    EXPECT_NEAR(x(), 0.5f, 0.05f);
+    seconds(1.5);
+    EXPECT_FALSE(doors().leafSolid()) << "open, it still lets people by";
+    pressE(); // shut it on the player standing in the doorway
+    seconds(1.5);
+    EXPECT_FALSE(doors().isOpen());
+    EXPECT_FALSE(leaf.enabled()) << "shut on the player: not solid around him";
+    walkTo(2);
+    EXPECT_TRUE(leaf.enabled());
+    walkTo(0);
+    EXPECT_GT(x(), 0.8f) << "shut and solid again, from the other side";
+}
+
+TEST_F(DoorsTest, ADoorShutOnGorvoTurnsSolidOnceHeHasWalkedOn) {
+    objects = leafDoor() + R"(, {"name": "AIThirdPersonController", "position": [-30, 0, 0], "components": [
+        {"type": "RigidBody", "isKinematic": true},
+        {"type": "CapsuleCollider", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}]})";
+    open();
+    walkTo(-1.5);
+    auto& gorvo = obj("AIThirdPersonController");
+    gorvo.transform().setPosition({0.2f, 0, 0});
+    frames(3);
+    EXPECT_TRUE(doors().isOpen()) << "his body opens it";
+    seconds(1.5);
+    pressE();
+    seconds(1.5);
+    EXPECT_FALSE(doors().leafSolid()) << "he stands where the leaf shut";
+    gorvo.transform().setPosition({0.2f, 0, 1.5f});
+    frames(2);
+    EXPECT_TRUE(doors().leafSolid());
 }
 
 } // namespace
