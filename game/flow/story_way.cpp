@@ -4,6 +4,6 @@
 
 namespace gorvo {
 
-GORVO_REGISTER(StoryWay) {}
+GORVO_REGISTER(StoryWay) { c.field("Flag", &StoryWay::Flag); }
 
 } // namespace gorvo

@@ -12,10 +12,12 @@ void PlayerTeleporter::onFrame() {
 
 void PlayerTeleporter::Teleport() {
     playerOff(&*Player, ScenePlayer.get());
+    if (UI) UI->setActive(false);
 }
 
 void PlayerTeleporter::PlayerOn() {
     handBack(*Player, PlayerCam.get(), *ScenePlayer, ScenePlayerCam.get(), &object());
+    if (UI) UI->setActive(true);
     setEnabled(false);
 }
 
@@ -26,7 +28,8 @@ GORVO_REGISTER(PlayerTeleporter) {
         .field("ScenePlayer", &P::ScenePlayer)
         .field("ScenePlayerCam", &P::ScenePlayerCam)
         .field("Ingage", &P::Ingage)
-        .field("Playeron", &P::Playeron);
+        .field("Playeron", &P::Playeron)
+        .field("UI", &P::UI);
     c.op("Teleport", &P::Teleport).op("PlayerOn", &P::PlayerOn);
 }
 

@@ -4,6 +4,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 #include "game/flow/names.h"
+#include "game/flow/story_way.h"
 #include "game/save/inventory.h"
 #include "game/save/keys.h"
 
@@ -19,8 +20,7 @@ void hide(const Ref<GameObject>& o) {
 }
 } // namespace
 
-void SaveWorldCondition::onCreate() {
-    PrefsStore& p = prefs();
+int* SaveWorldCondition::flag(std::string_view key) {
     std::pair<const char*, int*> flags[] = {
         {keys::kWakeUpScene, &WakeUpScene},
         {keys::kClosetFalled, &ClosetFalled},
@@ -34,8 +34,24 @@ void SaveWorldCondition::onCreate() {
         {keys::kBridgeBoards, &BridgeBoards},
         {keys::kGorvoArea, &GorvoArea},
     };
-    for (auto [key, field] : flags)
-        if (p.hasKey(key)) *field = p.getInt(key);
+    for (auto [name, field] : flags)
+        if (key == name) return field;
+    return nullptr;
+}
+
+void SaveWorldCondition::onCreate() {
+    PrefsStore& p = prefs();
+    for (const char* key : {keys::kWakeUpScene, keys::kClosetFalled, keys::kOwnerRoomOpened, keys::kStairAtticDowned,
+                            keys::kGorvoReleased, keys::kGorvoReleased1, keys::kWindowStone, keys::kCarEscaped,
+                            keys::kCloseBoardsItem, keys::kBridgeBoards, keys::kGorvoArea})
+        if (p.hasKey(key)) *flag(key) = p.getInt(key);
+}
+
+void SaveWorldCondition::showWays(std::string_view key) {
+    scene().forEach([&](GameObject& o) {
+        if (auto* way = o.get<StoryWay>(); way && way->Flag == key) o.setActive(true);
+        return true;
+    });
 }
 
 void SaveWorldCondition::onStart() {
@@ -72,6 +88,12 @@ void SaveWorldCondition::onStart() {
         show(ClosetTrigger);
     }
     if (BridgeBoards == 1) hide(bridgeBoards);
+    // The ways the story has opened (the boards across the bridge).
+    scene().forEach([&](GameObject& o) {
+        if (auto* way = o.get<StoryWay>(); way && !way->Flag.empty())
+            if (int* f = flag(way->Flag); f && *f == 1) o.setActive(true);
+        return true;
+    });
     // Stored by the next SaveWorld, not now.
     if (scenes().currentName() == names::kShedAndArea) GorvoArea = 1;
 }
@@ -80,6 +102,18 @@ void SaveWorldCondition::WakeUped() {
     WakeUpScene = 1;
     prefs().setInt(keys::kWakeUpScene, 1);
     prefs().save();
+}
+
+void SaveWorldCondition::closetFalled() {
+    ClosetFalled = 1;
+    hide(ClosetFall);
+    show(ClosetExit);
+}
+
+void SaveWorldCondition::OwnerRoomOpen() {
+    OwnerRoomOpened = 1;
+    hide(OwnerRoomDoorClose);
+    show(OwnerRoomDoorOpen);
 }
 
 void SaveWorldCondition::OwnerRoomOpenSave() {
@@ -91,12 +125,16 @@ void SaveWorldCondition::CloseBoardsItemSave() {
     CloseBoardsItem = 1;
     prefs().setInt(keys::kCloseBoardsItem, 1);
     prefs().save();
+    hide(CloseBoards);
+    show(ClosetTrigger);
 }
 
 void SaveWorldCondition::BridgeBoardsSave() {
     BridgeBoards = 1;
     prefs().setInt(keys::kBridgeBoards, 1);
     prefs().save();
+    hide(bridgeBoards);
+    showWays(keys::kBridgeBoards);
 }
 
 void SaveWorldCondition::SaveWorld() {
@@ -156,6 +194,7 @@ GORVO_REGISTER(SaveWorldCondition) {
         .op("CloseBoardsItemSave", &S::CloseBoardsItemSave)
         .op("BridgeBoardsSave", &S::BridgeBoardsSave)
         .op("DoStairAtticDown", &S::DoStairAtticDown)
+        .op("CarEscape", &S::CarEscape)
         .op("ReleaseGorvo", &S::ReleaseGorvo)
         .op("ReleaseGorvo1", &S::ReleaseGorvo1)
         .op("SaveWorld", &S::SaveWorld);

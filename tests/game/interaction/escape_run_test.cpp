@@ -90,7 +90,7 @@ wait 0.5
     // The world is saved at the ending: the grounds' own flag among the others.
     auto store = PrefsStore::open(PrefsStore::defaultFile(dir / "data"));
     EXPECT_EQ(store->getInt("GorvoArea", 0), 1);
-    EXPECT_TRUE(store->hasKey("CarEscaped"));
+    EXPECT_EQ(store->getInt("CarEscaped", 0), 1); // set by the drive when it reaches the road
     EXPECT_TRUE(store->hasKey("StairAtticDowned"));
 }
 
