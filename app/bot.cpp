@@ -142,6 +142,22 @@ GameObject* enemyOf(Scene& s, Vec3 near = Vec3(0)) {
     return found;
 }
 
+// A shut door of a room (not a wardrobe, not locked, not a portal's) whose trigger the player's
+// view is in: one a walk may open on its way.
+Doors* shutDoorInReach(Scene& s) {
+    Doors* found = nullptr;
+    s.forEach([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return true;
+        Doors* d = o.get<Doors>();
+        if (d && d->enabled() && d->Active && !d->isOpen() && !d->Locked && !d->LevelDoor && !d->Drobe && !d->HideTrigger) {
+            found = d;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
 // Whether the enemy's eye (its "View" child, else 1.6 m above its feet) sees the player's head.
 bool enemySees(Scene& s, GameObject& enemy, GameObject& player) {
     GameObject* view = enemy.transform().find("View");
@@ -247,9 +263,12 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
             if (!want(1, (verb + " [timeout S]").c_str())) return false;
             s.kind = verb == "use" ? RouteStep::Use : verb == "fire" ? RouteStep::Fire : RouteStep::Shoot;
             s.key = verb == "use" ? Key::E : Key::LeftAlt;
-        } else if (verb == "look" || verb == "hide" || verb == "click") {
+        } else if (verb == "look" || verb == "hide" || verb == "click" || verb == "open") {
             if (!want(2, (verb + " PATH [timeout S]").c_str())) return false;
-            s.kind = verb == "look" ? RouteStep::Look : verb == "hide" ? RouteStep::Hide : RouteStep::Click;
+            s.kind = verb == "look"   ? RouteStep::Look
+                     : verb == "hide" ? RouteStep::Hide
+                     : verb == "open" ? RouteStep::Open
+                                      : RouteStep::Click;
             s.path = w[1];
         } else if (verb == "press") {
             if (w.size() < 2) return fail("expected press KEY");
@@ -536,6 +555,15 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
         plannedAt_ = now;
         if (now - bestAt_ > 3.0) bestAt_ = now - 1.5; // try the new path a while
     }
+    // Stalled at a shut door in the way (Gorvo shut it behind him, or a restart did): open it as a
+    // player would, with the Use button.
+    if (now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5)
+        if (shutDoorInReach(scene))
+            if (GameObject* b = shownActionButton(scene))
+                if (auto p = pressPoint(scene, *b, screenCenter(*b))) {
+                    tap(feed, *p);
+                    doorTapAt_ = now;
+                }
     Vec3 corner = target;
     // Corners passed are dropped; the last one leads on to the target itself.
     while (path_.size() > 1 && glm::length(flat(path_.front() - at)) <= 0.5f) path_.erase(path_.begin());
@@ -752,6 +780,41 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         }
         if (walkTo(feed, scene, *player, target, static_cast<float>(s.number), now)) return done();
         if (late) return fail("the player did not get there in time");
+        return true;
+    }
+
+    case RouteStep::Open: {
+        // To the door and Use until it stands open; a door already open (Gorvo walked through it)
+        // is left as it is.
+        GameObject* o = objectAt(s.path);
+        GameObject* player = playerOf(scene);
+        Doors* door = o ? o->get<Doors>() : nullptr;
+        if (!door || !player) {
+            if (late || now - stepStart_ > 5) return fail(!o ? "there is no such object" : !door ? "it has no Doors" : "there is no player");
+            return true;
+        }
+        if (door->isOpen()) return done();
+        if (late) return fail(phase_ <= 1 ? "the player did not get to the door" : "the door did not open");
+        if (phase_ == 0) {
+            best_ = 1e9f;
+            bestAt_ = now;
+            phase_ = 1;
+        }
+        if (phase_ == 1) {
+            if (walkTo(feed, scene, *player, o->transform().position(), 1.3f, now)) {
+                phase_ = 2;
+                phaseAt_ = now - 1.0;
+            }
+            return true;
+        }
+        if (now - phaseAt_ > 1.0) {
+            phaseAt_ = now;
+            if (GameObject* b = shownActionButton(scene)) {
+                if (auto at = pressPoint(scene, *b, screenCenter(*b))) tap(feed, *at);
+            } else {
+                pressKey(feed, Key::E);
+            }
+        }
         return true;
     }
 

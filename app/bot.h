@@ -36,6 +36,7 @@ struct RouteStep {
         UntilFarther, // until enemy farther M
         UntilUnseen,  // until enemy unseen
         Hide,         // hide PATH (a wardrobe's door)
+        Open,         // open PATH (a door, unless it stands open)
         Fire,         // fire: the Fire button when it shows, else Left Alt
         Shoot,        // shoot: aim at the nearest Gorvo and fire until one dies
         Click,        // click PATH (an on-screen button)
@@ -103,6 +104,7 @@ private:
     double stepStart_ = 0, deadline_ = 0;
     int phase_ = 0;       // where a step of several parts has got to
     double phaseAt_ = 0;  // when that part began
+    double doorTapAt_ = -1e9; // when a walk last opened a door in its way
     std::string failure_;
     Runtime* rt_ = nullptr;
     double now_ = 0;

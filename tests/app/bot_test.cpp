@@ -164,6 +164,7 @@ TEST(BotSteps, AStepThatCannotBeDoneEndsTheRunWithWhatTheBotSaw) {
         {"a button that is hidden", "start TestGround\nclick GameManager/Canvas/PauseMenu/Resume timeout 0.5\n", 1,
          {"the button is not shown where a finger can press it"}},
         {"a wardrobe that is not one", "start TestGround\nhide Boxes/LooseBox1 timeout 1\n", 1, {"it has no Doors"}},
+        {"a door that is not one", "start TestGround\nopen Boxes/LooseBox1 timeout 1\n", 1, {"r.route:2: open Boxes/LooseBox1", "it has no Doors"}},
         {"an unknown step", "goto\n", 2, {"r.route:1: expected goto PATH"}},
         {"a bad timeout", "wait 1 timeout soon\n", 2, {"r.route:1: timeout wants seconds"}},
         {"a quote left open", "until text \"Locked\n", 2, {"a quote is not closed"}},
