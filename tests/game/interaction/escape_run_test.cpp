@@ -84,6 +84,7 @@ wait 0.5
 )");
     EXPECT_EQ(count(events, "animator_trigger", "trigger", "TankFill"), 1);
     EXPECT_EQ(count(events, "animator_trigger", "trigger", "CarEscape"), 1);
+    EXPECT_EQ(count(events, "animator_trigger", "object", "GarageDoor"), 1); // opened; the car's uses leave it be
     EXPECT_EQ(count(events, "text_shown", "text", "The tank is empty."), 0);
     EXPECT_EQ(count(events, "text_shown", "text", "The gate is closed."), 0);
     EXPECT_GE(count(events, "text_shown", "object", "EndingPanel"), 1);
