@@ -301,7 +301,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
 
     bool loadedThisFrame = false;
     if (budget) {
-        budget->firstLoad(rt.scenes().currentName(), rt.lastLoadSeconds());
+        budget->firstLoad(rt.scenes().currentName(), rt.lastLoadWallSeconds());
         rt.onSceneLoaded = [&](int, bool) { loadedThisFrame = true; };
     }
     int status = 0;
@@ -352,6 +352,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         platform->endFrame();
         if (budget) {
             budget->endFrame(sceneName, platform->clock(frame + 1), loadedThisFrame ? rt.lastLoadSeconds() : 0,
+                             loadedThisFrame ? rt.lastLoadWallSeconds() : 0,
                              loadedThisFrame ? rt.scenes().currentName() : std::string());
             if (!o.headless) budget->firstFrameShown();
         }

@@ -60,15 +60,15 @@ void FrameBudget::beginFrame() {
 }
 
 void FrameBudget::endFrame(const std::string& scene, double simulatedSeconds, double loadSeconds,
-                           const std::string& loaded) {
+                           double loadWallSeconds, const std::string& loaded) {
     double spent = threadCpuSeconds() - frameStart_;
     of(scene).frames.push_back(std::max(0.0, spent - loadSeconds));
-    if (!loaded.empty()) of(loaded).builds.push_back(loadSeconds);
+    if (!loaded.empty()) of(loaded).builds.push_back(loadWallSeconds);
     simulated_ = simulatedSeconds;
 }
 
-void FrameBudget::firstLoad(const std::string& scene, double loadSeconds) {
-    of(scene).builds.push_back(loadSeconds);
+void FrameBudget::firstLoad(const std::string& scene, double loadWallSeconds) {
+    of(scene).builds.push_back(loadWallSeconds);
 }
 
 void FrameBudget::firstFrameShown() {

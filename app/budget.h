@@ -13,11 +13,13 @@ class FrameBudget {
 public:
     FrameBudget();
     // Around each frame; `scene` is the scene the frame ran in, `loadSeconds` the processor time
-    // of a scene load at its end (0 when there was none), `loaded` the scene that load built.
+    // of a scene load at its end (0 when there was none) and `loadWallSeconds` the real time it
+    // took (the build time reported), `loaded` the scene that load built.
     void beginFrame();
-    void endFrame(const std::string& scene, double simulatedSeconds, double loadSeconds, const std::string& loaded);
+    void endFrame(const std::string& scene, double simulatedSeconds, double loadSeconds, double loadWallSeconds,
+                  const std::string& loaded);
     // The first scene, loaded before the first frame.
-    void firstLoad(const std::string& scene, double loadSeconds);
+    void firstLoad(const std::string& scene, double loadWallSeconds);
     // The window showed its first frame.
     void firstFrameShown();
     void print(std::ostream& out) const;
@@ -26,7 +28,7 @@ private:
     struct PerScene {
         std::string name;
         std::vector<double> frames; // seconds
-        std::vector<double> builds; // seconds
+        std::vector<double> builds; // seconds of real time
     };
     PerScene& of(const std::string& name);
 

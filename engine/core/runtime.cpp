@@ -69,8 +69,9 @@ bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
     scene_.reset();
     physicsAccumulator_ = 0;
     bool ok = false;
-    timespec begin{};
+    timespec begin{}, wallBegin{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
+    clock_gettime(CLOCK_MONOTONIC, &wallBegin);
     if (!e) {
         errs.push_back("there is no scene " + std::to_string(index) + " in the build list");
     } else {
@@ -83,9 +84,14 @@ bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
             for (auto& m : scene_->modules()) m->afterLoad();
         }
     }
-    timespec end{};
+    timespec end{}, wallEnd{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
-    lastLoadSeconds_ = static_cast<double>(end.tv_sec - begin.tv_sec) + static_cast<double>(end.tv_nsec - begin.tv_nsec) * 1e-9;
+    clock_gettime(CLOCK_MONOTONIC, &wallEnd);
+    auto seconds = [](const timespec& a, const timespec& b) {
+        return static_cast<double>(b.tv_sec - a.tv_sec) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-9;
+    };
+    lastLoadSeconds_ = seconds(begin, end);
+    lastLoadWallSeconds_ = seconds(wallBegin, wallEnd);
     if (errors) *errors = errs;
     loadErrors_ = ok ? std::vector<std::string>{} : errs;
     return ok;

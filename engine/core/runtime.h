@@ -89,8 +89,11 @@ public:
 
     // Errors of the last scene load that failed at the end of a frame (cleared on success).
     const std::vector<std::string>& loadErrors() const { return loadErrors_; }
-    // The processor time the last scene load took to build and start its scene, in seconds.
+    // The processor time the last scene load took on this thread to build and start its scene,
+    // and the real time it took (the wait; parts of it, the navigation mesh's tiles, are built on
+    // several threads), in seconds.
     double lastLoadSeconds() const { return lastLoadSeconds_; }
+    double lastLoadWallSeconds() const { return lastLoadWallSeconds_; }
     // Called after each scene load at the end of a frame (the windowed game returns to the
     // menu when one failed).
     std::function<void(int index, bool ok)> onSceneLoaded;
@@ -121,6 +124,7 @@ private:
     double physicsAccumulator_ = 0;
     std::vector<std::string> loadErrors_;
     double lastLoadSeconds_ = 0;
+    double lastLoadWallSeconds_ = 0;
     std::unordered_map<std::type_index, void*> services_;
 };
 

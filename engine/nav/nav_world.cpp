@@ -54,11 +54,15 @@ NavWorld::~NavWorld() {
 
 void NavWorld::afterLoad() {
     loaded_ = true;
-    rebuild();
+    settings_ = readNavSettings(scene_);
+    // The mesh is built on helper threads while the scene plays, from the colliders as they are
+    // now; whoever needs it first (an agent, a path, a query) waits for the rest, so a scene
+    // nobody walks in (the intro) hardly pays for it. Agents there from the start wait now.
+    pending_ = startNavMeshBuild(walkableTriangles(), settings_, scene_.name());
+    if (!agents_.empty()) ensureBuilt();
 }
 
-NavMeshInfo NavWorld::rebuild() {
-    settings_ = readNavSettings(scene_);
+std::vector<Vec3> NavWorld::walkableTriangles() {
     std::vector<Vec3> tris;
     if (PhysicsWorld* pw = scene_.module<PhysicsWorld>()) {
         pw->sync();
@@ -69,10 +73,25 @@ NavMeshInfo NavWorld::rebuild() {
             physics_detail::appendWorldTriangles(*slot, tris);
         }
     }
+    return tris;
+}
+
+void NavWorld::finishPending() {
+    NavBuildPtr build = std::move(pending_);
+    install(finishNavMeshBuild(*build));
+}
+
+NavMeshInfo NavWorld::rebuild() {
+    settings_ = readNavSettings(scene_);
+    pending_.reset();
+    install(buildNavMesh(walkableTriangles(), settings_, scene_.name()));
+    return info_;
+}
+
+void NavWorld::install(BuiltMesh built) {
     for (auto& s : agents_) leaveCrowd(*s);
     crowd_.reset();
     query_.reset();
-    BuiltMesh built = buildNavMesh(tris, settings_, scene_.name());
     mesh_ = std::move(built.mesh);
     info_ = built.info;
     if (mesh_) {
@@ -89,10 +108,9 @@ NavMeshInfo NavWorld::rebuild() {
         makeCrowd(cap);
         for (auto& s : agents_) enterCrowd(*s);
     } else if (!agents_.empty()) {
-        logWarning("scene " + scene_.name() +
-                   " has navigation agents but nothing to walk on: they stand still");
+        logOnce("nav-nomesh|" + scene_.name(), LogLevel::Warning,
+                "scene " + scene_.name() + " has navigation agents but nothing to walk on: they stand still");
     }
-    return info_;
 }
 
 void NavWorld::makeCrowd(int capacity) {
@@ -197,6 +215,10 @@ void NavWorld::add(NavAgent& a) {
     a.slot_ = s.get();
     AgentSlot& slot = *s;
     agents_.push_back(std::move(s));
+    if (pending_) {
+        ensureBuilt(); // it enters the crowd with the others
+        return;
+    }
     if (loaded_ && !mesh_)
         logOnce("nav-nomesh|" + scene_.name(), LogLevel::Warning,
                 "scene " + scene_.name() + " has navigation agents but nothing to walk on: they stand still");
@@ -325,6 +347,7 @@ const dtCrowdAgent* NavWorld::crowdAgent(const NavAgent& a) const {
 bool NavWorld::setDestination(NavAgent& a, Vec3 target) {
     AgentSlot* s = a.slot_;
     if (!s) return false;
+    ensureBuilt();
     s->destination = target;
     Vec3 on;
     dtPolyRef ref;
@@ -359,7 +382,9 @@ void NavWorld::resetPath(NavAgent& a) {
 
 bool NavWorld::warp(NavAgent& a, Vec3 position) {
     AgentSlot* s = a.slot_;
-    if (!s || !query_) return false;
+    if (!s) return false;
+    ensureBuilt();
+    if (!query_) return false;
     Vec3 on;
     dtPolyRef ref;
     if (!nearest(position, agentExtents(), on, ref)) return false;
@@ -449,7 +474,8 @@ void NavWorld::writeObject(AgentSlot& s, double dt) {
     s.version = t.worldVersion();
 }
 
-std::vector<Vec3> NavWorld::path(Vec3 from, Vec3 to) const {
+std::vector<Vec3> NavWorld::path(Vec3 from, Vec3 to) {
+    ensureBuilt();
     std::vector<Vec3> out;
     Vec3 a, b;
     dtPolyRef ra, rb;
@@ -570,6 +596,7 @@ NavMeshInfo rebuildNavMesh(Scene& scene) {
 std::optional<Vec3> nearestOnNavMesh(Scene& scene, Vec3 point, float radius) {
     NavWorld* w = scene.module<NavWorld>();
     if (!w || !(radius >= 0)) return std::nullopt;
+    w->ensureBuilt();
     Vec3 out;
     dtPolyRef ref;
     if (!w->nearest(point, Vec3(radius, w->settings().agentHeight, radius), out, ref)) return std::nullopt;

@@ -52,6 +52,18 @@ struct BuiltMesh {
 BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& settings,
                        const std::string& sceneName);
 
+// The same in two halves: the start hands the tiles to helper threads and returns; the finish
+// builds what is left on the calling thread, waits for the helpers and puts the mesh together
+// (once). Dropping an unfinished build stops its helpers after the tiles they are on.
+struct NavBuild;
+struct NavBuildDeleter {
+    void operator()(NavBuild* b) const;
+};
+using NavBuildPtr = std::unique_ptr<NavBuild, NavBuildDeleter>;
+NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& settings,
+                              const std::string& sceneName);
+BuiltMesh finishNavMeshBuild(NavBuild& build);
+
 struct AgentSlot {
     NavAgent* agent = nullptr;
     int index = -1; // in the crowd
@@ -82,7 +94,15 @@ public:
     void add(NavAgent& a);
     void remove(NavAgent& a);
     NavMeshInfo rebuild();
-    const NavMeshInfo& info() const { return info_; }
+    // The mesh is built when first needed (an agent, a path, a query): a scene nobody walks in
+    // never pays for it. It is built from the colliders as they were when the scene loaded.
+    const NavMeshInfo& info() {
+        ensureBuilt();
+        return info_;
+    }
+    void ensureBuilt() {
+        if (pending_) finishPending();
+    }
 
     bool setDestination(NavAgent& a, Vec3 target);
     void resetPath(NavAgent& a);
@@ -90,10 +110,13 @@ public:
     const dtCrowdAgent* crowdAgent(const NavAgent& a) const;
     float remainingDistance(const NavAgent& a) const;
     bool nearest(Vec3 p, Vec3 halfExtents, Vec3& out, dtPolyRef& ref) const;
-    std::vector<Vec3> path(Vec3 from, Vec3 to) const;
+    std::vector<Vec3> path(Vec3 from, Vec3 to);
     const nav_detail::NavSettings& settings() const { return settings_; }
 
 private:
+    std::vector<Vec3> walkableTriangles();
+    void finishPending();
+    void install(nav_detail::BuiltMesh built);
     void makeCrowd(int capacity);
     bool enterCrowd(nav_detail::AgentSlot& s);
     void leaveCrowd(nav_detail::AgentSlot& s);
@@ -114,6 +137,8 @@ private:
     std::vector<std::unique_ptr<nav_detail::AgentSlot>> agents_;
     NavMeshInfo info_;
     bool loaded_ = false;
+    nav_detail::NavBuildPtr pending_; // loaded, its mesh still being built
+
 };
 
 } // namespace gorvo

@@ -6,24 +6,30 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 namespace gorvo::nav_detail {
 
 namespace {
 
-// Recast's messages go to our log.
+// Recast's messages, kept to go to our log once the tiles are built (tiles are built on several
+// threads; the log is not for them).
 class RecastLog : public rcContext {
 public:
     explicit RecastLog(std::string scene) : rcContext(true), scene_(std::move(scene)) {}
+    std::vector<std::string> errors;
 
 protected:
     void doLog(const rcLogCategory category, const char* msg, const int len) override {
         if (category == RC_LOG_ERROR)
-            logWarning("navigation mesh of " + scene_ + ": " +
-                       std::string(msg, static_cast<std::size_t>(std::max(len, 0))));
+            errors.push_back("navigation mesh of " + scene_ + ": " +
+                             std::string(msg, static_cast<std::size_t>(std::max(len, 0))));
     }
 
 private:
@@ -110,7 +116,7 @@ TileData buildTile(RecastLog& ctx, const rcConfig& base, const std::vector<float
         return out;
     if (pmesh->npolys == 0) return out;
     if (pmesh->nverts >= 0xffff) {
-        logWarning("a navigation tile has too many vertices; raise the navigation cellSize");
+        ctx.errors.push_back("a navigation tile has too many vertices; raise the navigation cellSize");
         return out;
     }
     for (int i = 0; i < pmesh->npolys; ++i)
@@ -208,11 +214,61 @@ NavSettings readNavSettings(const Scene& scene) {
     return s;
 }
 
-BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
-                       const std::string& sceneName) {
-    auto started = std::chrono::steady_clock::now();
-    BuiltMesh out;
-    NavMeshInfo& info = out.info;
+// A mesh being built: the tiles are independent, so helper threads (as many as the device has
+// cores, less the one that asked, up to one a tile) and the thread that waits for the mesh take
+// tiles from one list; they are put together in order, so the mesh is the same however many
+// threads built it.
+struct NavBuild {
+    std::chrono::steady_clock::time_point started;
+    NavSettings settings;
+    std::string scene;
+    BuiltMesh out;        // the info; the mesh once finished
+    bool tiled = false;   // there are tiles to build (else `out` is the whole answer)
+    std::vector<float> verts;
+    std::vector<int> tris;
+    rcConfig cfg{};
+    float bmin[3] = {0, 0, 0};
+    float tileWorld = 0;
+    int tw = 0, th = 0;
+    std::vector<std::vector<int>> perTile;
+    std::vector<int> todo; // tiles with triangles
+    std::vector<TileData> tiles;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> cancelled{false};
+    std::vector<std::unique_ptr<RecastLog>> logs; // one a thread
+    std::vector<std::thread> helpers;
+    bool finished = false;
+
+    void work(RecastLog& ctx) {
+        for (std::size_t k; !cancelled.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < todo.size();) {
+            int i = todo[k];
+            tiles[k] = buildTile(ctx, cfg, verts, tris, perTile[static_cast<std::size_t>(i)], i % tw, i / tw,
+                                 bmin, settings);
+        }
+    }
+    void join() {
+        for (auto& h : helpers)
+            if (h.joinable()) h.join();
+        helpers.clear();
+    }
+    ~NavBuild() {
+        cancelled = true;
+        join();
+        for (auto& t : tiles) dtFree(t.data);
+    }
+};
+
+void NavBuildDeleter::operator()(NavBuild* b) const {
+    delete b;
+}
+
+NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& s, const std::string& sceneName) {
+    NavBuildPtr build(new NavBuild);
+    NavBuild& b = *build;
+    b.started = std::chrono::steady_clock::now();
+    b.settings = s;
+    b.scene = sceneName;
+    NavMeshInfo& info = b.out.info;
     info.agentRadius = s.agentRadius;
     info.agentHeight = s.agentHeight;
     info.stepHeight = s.stepHeight;
@@ -221,16 +277,16 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
     float ch = s.cellHeight > 0 ? s.cellHeight : std::clamp(cs * 0.5f, 0.02f, 0.5f);
     info.cellSize = cs;
     info.cellHeight = ch;
-    if (triangles.size() < 3) return out;
+    if (triangles.size() < 3) return build;
 
-    std::vector<float> verts;
+    std::vector<float>& verts = b.verts;
     verts.reserve(triangles.size() * 3);
-    std::vector<int> tris;
+    std::vector<int>& tris = b.tris;
     tris.reserve(triangles.size());
     float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const Vec3& v = triangles[i];
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return out;
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return build;
         verts.insert(verts.end(), {v.x, v.y, v.z});
         tris.push_back(static_cast<int>(i));
         for (int k = 0; k < 3; ++k) {
@@ -239,8 +295,9 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
         }
     }
     bmax[1] += s.agentHeight;
+    rcVcopy(b.bmin, bmin);
 
-    rcConfig cfg;
+    rcConfig& cfg = b.cfg;
     std::memset(&cfg, 0, sizeof(cfg));
     cfg.cs = cs;
     cfg.ch = ch;
@@ -263,16 +320,20 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
     rcVcopy(cfg.bmax, bmax);
 
     float tileWorld = static_cast<float>(cfg.tileSize) * cs;
+    b.tileWorld = tileWorld;
     int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / tileWorld)));
     int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / tileWorld)));
     if (static_cast<long long>(tw) * th > (1 << 16)) {
         logWarning("navigation mesh of " + sceneName + ": the scene spans " + std::to_string(tw * th) +
                    " tiles; raise the navigation cellSize or tileSize");
-        return out;
+        return build;
     }
+    b.tw = tw;
+    b.th = th;
 
     // Each triangle goes to every tile its bounds touch, border included.
-    std::vector<std::vector<int>> perTile(static_cast<std::size_t>(tw * th));
+    std::vector<std::vector<int>>& perTile = b.perTile;
+    perTile.resize(static_cast<std::size_t>(tw * th));
     float border = static_cast<float>(cfg.borderSize) * cs;
     for (int t = 0; static_cast<std::size_t>(t) < tris.size() / 3; ++t) {
         float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
@@ -290,41 +351,68 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) perTile[static_cast<std::size_t>(y * tw + x)].push_back(t);
     }
+    for (int i = 0; i < tw * th; ++i)
+        if (!perTile[static_cast<std::size_t>(i)].empty()) b.todo.push_back(i);
+    b.tiles.resize(b.todo.size());
+    b.tiled = true;
 
-    RecastLog ctx(sceneName);
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::size_t threads = std::min<std::size_t>({cores, b.todo.size(), 8});
+    b.logs.push_back(std::make_unique<RecastLog>(sceneName)); // the one that waits
+    for (std::size_t t = 1; t < threads; ++t) {
+        b.logs.push_back(std::make_unique<RecastLog>(sceneName));
+        RecastLog* log = b.logs.back().get();
+        try {
+            b.helpers.emplace_back([&b, log] { b.work(*log); });
+        } catch (const std::system_error&) {
+            break; // no more threads: the one that waits builds the rest
+        }
+    }
+    return build;
+}
+
+BuiltMesh finishNavMeshBuild(NavBuild& b) {
+    BuiltMesh out;
+    if (b.finished) return out;
+    b.finished = true;
+    if (!b.tiled) return std::move(b.out);
+    b.work(*b.logs[0]);
+    b.join();
+    for (auto& l : b.logs)
+        for (auto& e : l->errors) logWarning(e);
+
+    out.info = b.out.info;
+    NavMeshInfo& info = out.info;
     struct Built {
         TileData data;
         int x, y;
     };
     std::vector<Built> built;
     int maxPolys = 1;
-    for (int y = 0; y < th; ++y)
-        for (int x = 0; x < tw; ++x) {
-            const auto& mine = perTile[static_cast<std::size_t>(y * tw + x)];
-            if (mine.empty()) continue;
-            TileData d = buildTile(ctx, cfg, verts, tris, mine, x, y, bmin, s);
-            if (!d.data) continue;
-            maxPolys = std::max(maxPolys, d.polys);
-            built.push_back({d, x, y});
-        }
+    for (std::size_t k = 0; k < b.todo.size(); ++k) {
+        if (!b.tiles[k].data) continue;
+        maxPolys = std::max(maxPolys, b.tiles[k].polys);
+        built.push_back({b.tiles[k], b.todo[k] % b.tw, b.todo[k] / b.tw});
+        b.tiles[k] = TileData{}; // handed on
+    }
     auto freeAll = [&] {
-        for (auto& b : built) dtFree(b.data.data);
+        for (auto& t : built) dtFree(t.data.data);
     };
     if (built.empty()) return out;
 
-    int tileBits = ilog2(static_cast<unsigned>(tw * th));
+    int tileBits = ilog2(static_cast<unsigned>(b.tw * b.th));
     int polyBits = ilog2(static_cast<unsigned>(maxPolys));
     if (tileBits + polyBits > 22) {
-        logWarning("navigation mesh of " + sceneName +
+        logWarning("navigation mesh of " + b.scene +
                    " is too large for its polygon ids; raise the navigation cellSize");
         freeAll();
         return out;
     }
     dtNavMeshParams params;
     std::memset(&params, 0, sizeof(params));
-    rcVcopy(params.orig, bmin);
-    params.tileWidth = tileWorld;
-    params.tileHeight = tileWorld;
+    rcVcopy(params.orig, b.bmin);
+    params.tileWidth = b.tileWorld;
+    params.tileHeight = b.tileWorld;
     params.maxTiles = 1 << tileBits;
     params.maxPolys = 1 << polyBits;
     out.mesh.reset(dtAllocNavMesh());
@@ -335,10 +423,10 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
     }
     info.boundsMin = Vec3(1e30f);
     info.boundsMax = Vec3(-1e30f);
-    for (auto& b : built) {
+    for (auto& t : built) {
         dtTileRef ref = 0;
-        if (dtStatusFailed(out.mesh->addTile(b.data.data, b.data.size, DT_TILE_FREE_DATA, 0, &ref))) {
-            dtFree(b.data.data);
+        if (dtStatusFailed(out.mesh->addTile(t.data.data, t.data.size, DT_TILE_FREE_DATA, 0, &ref))) {
+            dtFree(t.data.data);
             continue;
         }
         const dtMeshTile* tile = out.mesh->getTileByRef(ref);
@@ -356,8 +444,14 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
         info.boundsMin = info.boundsMax = Vec3(0);
     }
     info.buildMilliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - b.started).count();
     return out;
+}
+
+BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
+                       const std::string& sceneName) {
+    NavBuildPtr b = startNavMeshBuild(triangles, s, sceneName);
+    return finishNavMeshBuild(*b);
 }
 
 } // namespace gorvo::nav_detail

@@ -225,6 +225,38 @@ TEST_F(NavMesh, BuiltFromStaticCollidersWithTheScenesSettings) {
     EXPECT_NEAR(path.back().z, 5.0f, 0.2f);
 }
 
+// The mesh is built on helper threads from the scene as it loaded and waited for by whoever
+// needs it first: an agent that comes later, a path, a query. A wall taken away after the load
+// still cuts it; built again, it does not.
+TEST_F(NavMesh, IsTheSceneAsLoadedWhoeverAsksForItFirst) {
+    // Small tiles: many of them, for several threads.
+    extra = [](Scene& s) { s.setSettings({{"navigation", {{"tileSize", 16}}}}); };
+    for (int ask = 0; ask < 3; ++ask) {
+        SCOPED_TRACE(ask);
+        load();
+        find("Wall")->setActive(false);
+        steps(2);
+        std::vector<Vec3> path;
+        if (ask == 0) {
+            NavAgent& a = agentAt(scene(), "Gorvo", {0, 0, -5});
+            EXPECT_TRUE(a.isOnNavMesh());
+        } else if (ask == 1) {
+            EXPECT_TRUE(nearestOnNavMesh(scene(), {0, 0, -5}, 0.5f));
+        }
+        path = findPath(scene(), {0, 0, -5}, {0, 0, 5});
+        EXPECT_GE(path.size(), 3u) << "round the end of the wall that was there";
+        NavMeshInfo loaded = navMeshInfo(scene());
+        EXPECT_GT(loaded.tiles, 8);
+        NavMeshInfo now = rebuildNavMesh(scene());
+        EXPECT_EQ(now.tiles, loaded.tiles);
+        EXPECT_LT(now.polygons, loaded.polygons);
+        EXPECT_EQ(findPath(scene(), {0, 0, -5}, {0, 0, 5}).size(), 2u) << "straight over where it was";
+    }
+    // A scene left before anyone asked lets its unfinished mesh go.
+    for (int i = 0; i < 5; ++i) load();
+    EXPECT_TRUE(navMeshInfo(load()).built);
+}
+
 TEST_F(NavMesh, BadSettingsAreReportedAndTheDefaultsKept) {
     extra = [](Scene& s) { s.setSettings({{"navigation", {{"agentRadius", -1}, {"stepHieght", 0.3}}}}); };
     load();
