@@ -557,13 +557,16 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     }
     // Stalled at a shut door in the way (Gorvo shut it behind him, or a restart did): open it as a
     // player would, with the Use button.
-    if (now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5)
-        if (shutDoorInReach(scene))
-            if (GameObject* b = shownActionButton(scene))
-                if (auto p = pressPoint(scene, *b, screenCenter(*b))) {
-                    tap(feed, *p);
-                    doorTapAt_ = now;
-                }
+    // The button may be hidden although the door is in reach (another object's volume, left,
+    // hid the shared button): then the E key.
+    if (now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 && shutDoorInReach(scene)) {
+        doorTapAt_ = now;
+        GameObject* b = shownActionButton(scene);
+        if (auto p = b ? pressPoint(scene, *b, screenCenter(*b)) : std::nullopt)
+            tap(feed, *p);
+        else
+            pressKey(feed, Key::E);
+    }
     Vec3 corner = target;
     // Corners passed are dropped; the last one leads on to the target itself.
     while (path_.size() > 1 && glm::length(flat(path_.front() - at)) <= 0.5f) path_.erase(path_.begin());
