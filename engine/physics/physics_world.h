@@ -60,6 +60,10 @@ struct ColliderSlot {
     // to the body's object.
     std::uint64_t version = 0;
     int child = -1; // index in the body's compound shape
+    // Placed or moved since the last step. Two colliders of their own that are not dynamic and
+    // stayed where they were keep the contacts Bullet found last: a shut door's leaf in its own
+    // volume costs nothing a step.
+    bool moved = true;
 };
 
 struct BodySlot {

@@ -50,6 +50,20 @@ bool pairWanted(const Entry& a, const Entry& b) {
     return a.mobility == Mobility::Dynamic || b.mobility == Mobility::Dynamic;
 }
 
+// Bullet looks at every pair with an awake side each step; a pair of colliders that are not
+// dynamic and did not move since the last step has nothing new to find, and keeps its contacts.
+struct Dispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!btCollisionDispatcher::needsCollision(a, b)) return false;
+        const Entry* ea = entryOf(a);
+        const Entry* eb = entryOf(b);
+        if (!ea || !eb || !ea->collider || !eb->collider) return true;
+        if (ea->mobility == Mobility::Dynamic || eb->mobility == Mobility::Dynamic) return true;
+        return ea->collider->moved || eb->collider->moved;
+    }
+};
+
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Entry* a = entryOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
@@ -225,7 +239,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     pools.m_defaultMaxPersistentManifoldPoolSize = 256;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -385,6 +399,7 @@ void PhysicsWorld::makeStandalone(ColliderSlot& s) {
     o->setActivationState(e.mobility == Mobility::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
     world_->addCollisionObject(o.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.version = c.object().transform().worldVersion();
+    s.moved = true;
     s.object = std::move(o);
 }
 
@@ -702,6 +717,7 @@ void PhysicsWorld::syncColliders() {
         }
         s.object->setWorldTransform(placed);
         world_->updateSingleAabb(s.object.get());
+        s.moved = true;
     }
 }
 
@@ -737,6 +753,7 @@ void PhysicsWorld::physicsStep(double dt) {
         rb->activate();
     }
     world_->stepSimulation(static_cast<btScalar>(dt), 0, static_cast<btScalar>(dt));
+    for (auto& c : colliders_) c->moved = false;
     writeBack();
     triggerPass();
 }
@@ -894,6 +911,7 @@ void PhysicsWorld::place(Collider& c, Vec3 centre, Quat rotation) {
     s->object->setWorldTransform(toBt(centre, rotation));
     world_->updateSingleAabb(s->object.get());
     s->version = c.object().transform().worldVersion();
+    s->moved = true;
 }
 
 const btConvexShape* PhysicsWorld::convexShape(const Collider& c) const {
