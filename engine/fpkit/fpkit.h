@@ -127,6 +127,8 @@ public:
     Sequence dip(const Time& time);
     // How far the camera is down now, metres.
     float offset() const { return offset_; }
+    // Back at rest: a dip cut short (its sequence ended with its behaviour) leaves no offset.
+    void reset() { offset_ = 0; }
 
 private:
     float offset_ = 0;

@@ -24,7 +24,8 @@ void setBodyNumber(Component& body, const char* field, double value) {
 } // namespace
 
 EnemySpawner::Pace EnemySpawner::paceFor(float enemyCounter) {
-    return {enemyCounter + 0.5f, enemyCounter + 1.0f, std::max(0.35f - 0.2f * enemyCounter, kMinStepRate)};
+    float c = std::min(enemyCounter, kMaxPaceCounter);
+    return {c + 0.5f, c + 1.0f, std::max(0.35f - 0.2f * c, kMinStepRate)};
 }
 
 void EnemySpawner::onFrame() {

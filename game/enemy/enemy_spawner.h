@@ -31,6 +31,11 @@ public:
     // 176th enemy of a match, and from there every late Gorvo would leave a step object every
     // frame; the floor only changes Gorvos from the 126th on, which already run flat out.
     static constexpr float kMinStepRate = 0.1f;
+    // The pace stops growing at the 126th enemy of a match (move 1.75, playback 2.25, a step
+    // each 0.1 s): the counter adds 0.01 a copy for ever, and a Gorvo's ground speed goes with
+    // move × playback, so the 600th of a long match would cover about eleven times the ground the
+    // 126th does.
+    static constexpr float kMaxPaceCounter = 1.25f;
     static Pace paceFor(float enemyCounter);
 
     bool hasRoom() const { return maxEnemies - 1 >= static_cast<float>(currentEnemies); }

@@ -83,6 +83,22 @@ void FirstPersonController::onStart() {
     DJstick = refTo(scene().findObjectOfType<DinamicJoystick>());
 }
 
+// Switching the body off (a cutscene taking over the player) ends the dip's sequence where it
+// stood; without this the camera would stay that much lower from then on.
+void FirstPersonController::endDip() {
+    if (m_JumpBob.offset() == 0) return;
+    m_JumpBob.reset();
+    if (Camera* cam = m_Camera.get(); cam && m_UseHeadBob) {
+        Vec3 pos = cam->transform().localPosition();
+        pos.y = m_OriginalCameraPosition.y;
+        cam->transform().setLocalPosition(pos);
+    }
+}
+
+void FirstPersonController::onEnable() { endDip(); }
+
+void FirstPersonController::onDisable() { endDip(); }
+
 void FirstPersonController::onFrame() {
     if (!m_Jump) m_Jump = input().buttonDown(names::kJumpButton);
     applyFieldOfView();

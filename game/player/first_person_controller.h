@@ -85,6 +85,8 @@ public:
 
 protected:
     void onStart() override;
+    void onEnable() override;
+    void onDisable() override;
     void onFrame() override;
     void onPhysicsStep() override;
     void onCapsuleHit(const CapsuleHit& hit) override;
@@ -94,6 +96,8 @@ private:
     // The device's comfort settings (head bob, the landing dip, the field of view), if any.
     const DeviceSettings* comfort() const;
     void applyFieldOfView();
+    // Ends a landing dip cut short: the camera back at its height, the dip's offset gone.
+    void endDip();
     std::uint64_t fovVersion_ = 0;
     // The step-cycle and head-bob rate: speed counted once more while walking, stretched when not.
     float stepRate(float speed) const;

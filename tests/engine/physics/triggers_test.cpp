@@ -215,6 +215,34 @@ TEST_F(PhysicsTriggers, CollidersOfOneBodyNeverReportWithEachOther) {
     EXPECT_TRUE(log.empty());
 }
 
+// Two kinematic bodies inside one static volume: moving one out ends that pair only, while the
+// other stays inside.
+TEST_F(PhysicsTriggers, KinematicBodyMovedOutLeavesWhileAnotherStaysInside) {
+    build = [this](Scene& s) {
+        GameObject& v = boxAt(s, "Volume", {0, 0, 0}, Vec3(4));
+        v.get<BoxCollider>()->isTrigger = true;
+        record(v);
+        for (auto [name, x] : {std::pair{"Stayer", -0.5f}, std::pair{"Leaver", 0.5f}}) {
+            GameObject& b = boxAt(s, name, {x, 0, 0}, Vec3(0.5f));
+            auto& rb = b.add<RigidBody>();
+            rb.useGravity = false;
+            rb.isKinematic = true;
+        }
+    };
+    load();
+    steps(2);
+    ASSERT_TRUE(contains(log, "Volume enter Stayer"));
+    ASSERT_TRUE(contains(log, "Volume enter Leaver"));
+    take();
+    find("Leaver")->transform().setPosition({10, 0, 0});
+    steps(2);
+    V got = take();
+    EXPECT_TRUE(contains(got, "Volume leave Leaver"));
+    EXPECT_FALSE(contains(got, "Volume stay Leaver"));
+    EXPECT_TRUE(contains(got, "Volume stay Stayer"));
+    EXPECT_FALSE(contains(got, "Volume leave Stayer"));
+}
+
 TEST_F(PhysicsTriggers, FallingBodyPassesThroughAVolume) {
     build = [this](Scene& s) {
         floor(s);

@@ -64,16 +64,17 @@ TEST_F(BonusSpawner, WholeLimitStaysAtMostTheCeilingWhateverTheFraction) {
     EXPECT_EQ(count("Gorvo"), 5);
 }
 
-TEST(BonusSpawnerPace, LaterGorvosAreFasterAndTheirStepsNeverComeEveryFrame) {
+TEST(BonusSpawnerPace, LaterGorvosAreFasterUpToTheCapAndTheirStepsNeverComeEveryFrame) {
     struct Row {
         int n; // the n-th enemy of a match
         float move, anim, step;
     };
     const Row rows[] = {
         {1, 0.5f, 1.0f, 0.35f},   {2, 0.51f, 1.01f, 0.348f}, {101, 1.5f, 2.0f, 0.15f},
-        {126, 1.75f, 2.25f, 0.1f}, // the floor begins here
-        {176, 2.25f, 2.75f, 0.1f}, // would have been 0: a step object every frame
-        {400, 4.49f, 4.99f, 0.1f},
+        {126, 1.75f, 2.25f, 0.1f}, // the floor and the cap begin here
+        {176, 1.75f, 2.25f, 0.1f}, // would have been 0: a step object every frame
+        {600, 1.75f, 2.25f, 0.1f}, // would have been 6.49 and 6.99: forty-five times the first's pace
+        {5000, 1.75f, 2.25f, 0.1f},
     };
     for (const Row& r : rows) {
         float counter = 0;

@@ -284,5 +284,22 @@ TEST_F(PlayerBody, HeadBobMovesTheCameraOnlyWhileWalkingAndDipsOnLanding) {
     EXPECT_NEAR(cam.localPosition().y, 1.6f, 1e-4f);
 }
 
+// A cutscene switching the player off in the middle of a landing dip: the camera is back at its
+// height when the player is switched on again, and stays there.
+TEST_F(PlayerBody, SwitchedOffMidDipTheCameraComesBackToItsHeight) {
+    playerPosition = "[0, 0.6, 0]"; // a short drop to land from
+    load();
+    Transform& cam = obj("FPSController/FirstPersonCharacter").transform();
+    int i = 0;
+    while (cam.localPosition().y > 1.6f - 0.03f && i++ < 60) steps(1);
+    ASSERT_LT(cam.localPosition().y, 1.6f - 0.03f) << "the landing dips";
+    player().setActive(false);
+    steps(20);
+    player().setActive(true);
+    EXPECT_NEAR(cam.localPosition().y, 1.6f, 1e-4f);
+    steps(30);
+    EXPECT_NEAR(cam.localPosition().y, 1.6f, 1e-4f);
+}
+
 } // namespace
 } // namespace gorvo::playertest
