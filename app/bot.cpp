@@ -158,6 +158,21 @@ Doors* shutDoorInReach(Scene& s) {
     return found;
 }
 
+// Whether something other than `door` would answer the Use button too (a portal, a pickup...).
+bool othersInReach(Scene& s, const Interactive* door) {
+    bool found = false;
+    s.forEach([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return true;
+        for (auto& c : o.components())
+            if (auto* i = dynamic_cast<Interactive*>(c.get()); i && i != door && i->isActiveAndEnabled() && i->Active) {
+                found = true;
+                return false;
+            }
+        return true;
+    });
+    return found;
+}
+
 // Whether the enemy's eye (its "View" child, else 1.6 m above its feet) sees the player's head.
 bool enemySees(Scene& s, GameObject& enemy, GameObject& player) {
     GameObject* view = enemy.transform().find("View");
@@ -559,7 +574,9 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     // player would, with the Use button.
     // The button may be hidden although the door is in reach (another object's volume, left,
     // hid the shared button): then the E key.
-    if (now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 && shutDoorInReach(scene)) {
+    // Not while something else would answer the press as well (the front door's portal).
+    Doors* shut = now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 ? shutDoorInReach(scene) : nullptr;
+    if (shut && !othersInReach(scene, shut)) {
         doorTapAt_ = now;
         GameObject* b = shownActionButton(scene);
         if (auto p = b ? pressPoint(scene, *b, screenCenter(*b)) : std::nullopt)
@@ -803,8 +820,12 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
             bestAt_ = now;
             phase_ = 1;
         }
+        // Close enough that only the door answers the press, or as close as a player gets.
         if (phase_ == 1) {
-            if (walkTo(feed, scene, *player, o->transform().position(), 1.3f, now)) {
+            bool there = walkTo(feed, scene, *player, o->transform().position(), 1.3f, now);
+            if (there && othersInReach(scene, door))
+                there = walkTo(feed, scene, *player, o->transform().position(), 0.7f, now) || now - bestAt_ > 2.0;
+            if (there) {
                 phase_ = 2;
                 phaseAt_ = now - 1.0;
             }
