@@ -43,9 +43,10 @@ struct ComfortPanelRun : ::testing::Test {
         std::ostringstream out, err;
         int rc = runGame(o, out, err);
         errors = err.str();
+        output = out.str();
         return rc;
     }
-    std::string errors;
+    std::string errors, output;
     DeviceSettings saved() {
         std::vector<std::string> messages;
         DeviceSettingsFile f = DeviceSettingsFile::load(settings, messages);
@@ -96,6 +97,28 @@ TEST_F(ComfortPanelRun, TheMenusPanelChangesTheSettingsAndANewGameLeavesThemAlon
     EXPECT_NE(trace().find(R"("object":"Canvas/Comfort/Panel/Rows/HeadBob/Button/Text","text":"Off")"),
               std::string::npos)
         << trace();
+}
+
+// The album's button sits on a canvas above the HUD's: it hides with the HUD's controls, so that
+// a tap where it stands, over the pause menu or the panel, does not open the album.
+TEST_F(ComfortPanelRun, TheAlbumCannotBeOpenedThroughThePauseMenuOrThePanel) {
+    const char* tapAlbum = "pointer down 0 85 672\n"; // the button's place, top left at 1280x720
+    ASSERT_EQ(run(std::string("0.2 call GameManager GameManager.Pause\n0.3 ") + tapAlbum + "0.35 pointer up 0\n" +
+                      "0.5 click GameManager/Canvas/PauseMenu/ComfortButton\n0.6 " + tapAlbum +
+                      "0.65 pointer up 0\n0.8 quit\n",
+                  {"--scene", "House1Floor", "--dump-scene"}),
+              0)
+        << errors;
+    EXPECT_NE(output.find("Album/Canvas/AlbumButton\tinactive"), std::string::npos) << output;
+    EXPECT_NE(output.find("Album/Canvas/AlbumPanel\tinactive"), std::string::npos) << output;
+    EXPECT_NE(output.find("GameManager/Canvas/Comfort/Panel\tactive"), std::string::npos) << output;
+
+    // Back in the game it shows again.
+    ASSERT_EQ(run("0.2 call GameManager GameManager.Pause\n0.4 click GameManager/Canvas/PauseMenu/Resume\n0.6 quit\n",
+                  {"--scene", "House1Floor", "--dump-scene"}),
+              0)
+        << errors;
+    EXPECT_NE(output.find("Album/Canvas/AlbumButton\tactive"), std::string::npos) << output;
 }
 
 TEST_F(ComfortPanelRun, ThePauseMenuHoldsThePanelToo) {
