@@ -9,6 +9,7 @@
 #include "engine/platform/device_settings.h"
 #include "engine/render/image_file.h"
 #include "engine/render/renderer.h"
+#include "engine/render/surfaces.h"
 #include "engine/render/window.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
@@ -47,6 +48,8 @@ public:
         ws.height = options_.screenHeight;
         ws.fpsCap = options_.fpsCap.value_or(-1);
         ws.gles = options_.gles;
+        // The floor textures are made on helper threads while the window and its context open.
+        prepareSurfaceSet();
         window_ = GameWindow::open(ws, error);
         if (!window_) return false;
         renderer_ = Renderer::create(error);

@@ -138,7 +138,6 @@ private:
     NavMeshInfo info_;
     bool loaded_ = false;
     nav_detail::NavBuildPtr pending_; // loaded, its mesh still being built
-
 };
 
 } // namespace gorvo

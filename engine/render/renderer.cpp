@@ -577,17 +577,23 @@ void Renderer::Impl::makeMeshes() {
 }
 
 void Renderer::Impl::makeSurfaces() {
-    const int size = 256;
+    // Made on helper threads with their mip chains (making the chain with glGenerateMipmap costs
+    // a software renderer a tenth of a second at start).
+    const SurfaceSet& set = surfaceSet();
+    const int size = kSurfaceSize;
+    const int levels = static_cast<int>(set.kinds[0].size());
     glGenTextures(1, &surfaceTexture);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTexture);
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, size, size, kFloorSurfaces, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 nullptr);
-    for (int i = 0; i < kFloorSurfaces; ++i) {
-        SurfaceImage img = makeSurfaceTexture(static_cast<SurfaceKind>(i + 1), size);
-        glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, i, size, size, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                        img.rgba.data());
+    for (int l = 0; l < levels; ++l) {
+        int n = std::max(1, size >> l);
+        glTexImage3D(GL_TEXTURE_2D_ARRAY, l, GL_RGBA8, n, n, kFloorSurfaces, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        for (int i = 0; i < kFloorSurfaces; ++i)
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, l, 0, 0, i, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                            set.kinds[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)].rgba.data());
     }
-    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_LEVEL, levels - 1);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);

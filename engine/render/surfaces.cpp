@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
+#include <mutex>
+#include <system_error>
 
 namespace gorvo {
 
@@ -163,6 +166,87 @@ SurfaceImage makeSurfaceTexture(SurfaceKind kind, int size) {
             p[3] = 255;
         }
     return img;
+}
+
+SurfaceImage halveSurface(const SurfaceImage& image) {
+    SurfaceImage out;
+    int n = image.size;
+    out.size = std::max(1, n / 2);
+    int m = out.size;
+    out.rgba.resize(static_cast<std::size_t>(m) * static_cast<std::size_t>(m) * 4);
+    auto at = [&](int x, int y, int c) {
+        return static_cast<unsigned>(
+            image.rgba[(static_cast<std::size_t>(std::min(y, n - 1)) * static_cast<std::size_t>(n) +
+                        static_cast<std::size_t>(std::min(x, n - 1))) *
+                           4 +
+                       static_cast<std::size_t>(c)]);
+    };
+    for (int y = 0; y < m; ++y)
+        for (int x = 0; x < m; ++x)
+            for (int c = 0; c < 4; ++c) {
+                unsigned sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                               at(2 * x + 1, 2 * y + 1, c);
+                out.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m) +
+                          static_cast<std::size_t>(x)) *
+                             4 +
+                         static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+    return out;
+}
+
+namespace {
+
+std::vector<SurfaceImage> chainOf(SurfaceKind kind) {
+    std::vector<SurfaceImage> levels;
+    levels.push_back(makeSurfaceTexture(kind, kSurfaceSize));
+    while (levels.back().size > 1) levels.push_back(halveSurface(levels.back()));
+    return levels;
+}
+
+struct Making {
+    std::mutex mutex;
+    bool started = false;
+    std::vector<std::future<std::vector<SurfaceImage>>> parts;
+    bool done = false;
+    SurfaceSet set;
+};
+
+Making& making() {
+    static Making m;
+    return m;
+}
+
+void startLocked(Making& m) {
+    if (m.started) return;
+    m.started = true;
+    for (int k = 0; k < kFloorSurfaces; ++k) {
+        auto kind = static_cast<SurfaceKind>(k + 1);
+        try {
+            m.parts.push_back(std::async(std::launch::async, chainOf, kind));
+        } catch (const std::system_error&) {
+            m.parts.push_back(std::async(std::launch::deferred, chainOf, kind)); // made when asked for
+        }
+    }
+}
+
+} // namespace
+
+void prepareSurfaceSet() {
+    Making& m = making();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    startLocked(m);
+}
+
+const SurfaceSet& surfaceSet() {
+    Making& m = making();
+    std::lock_guard<std::mutex> lock(m.mutex);
+    if (!m.done) {
+        startLocked(m);
+        for (auto& p : m.parts) m.set.kinds.push_back(p.get());
+        m.parts.clear();
+        m.done = true;
+    }
+    return m.set;
 }
 
 } // namespace gorvo

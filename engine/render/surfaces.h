@@ -18,6 +18,21 @@ struct SurfaceImage {
 // A floor kind's texture (`kind` is not Plain), `size` a power of two from 16 up.
 SurfaceImage makeSurfaceTexture(SurfaceKind kind, int size = 256);
 
+// The next smaller level of a mip chain: each pixel the mean of the four it covers (the image's
+// size a power of two above 1).
+SurfaceImage halveSurface(const SurfaceImage& image);
+
+// The four floor textures (WoodFloor first) with their whole mip chains, full size first.
+struct SurfaceSet {
+    std::vector<std::vector<SurfaceImage>> kinds; // [kind][level]
+};
+inline constexpr int kSurfaceSize = 256;
+// Starts making the set on helper threads, one a kind (once a process; a window starts it before
+// it opens, so that the textures are ready when its renderer starts).
+void prepareSurfaceSet();
+// The set, made now if it was not started; it waits for the helpers.
+const SurfaceSet& surfaceSet();
+
 // Metres of floor one repetition of a texture covers.
 inline constexpr float kSurfaceTileMetres = 2.0f;
 

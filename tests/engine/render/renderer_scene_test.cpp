@@ -199,5 +199,30 @@ TEST(RendererSurfaces, FloorTexturesDifferTileAndRepeat) {
             EXPECT_GT(glm::length(means[a] - means[b]), 12.0f) << "floor kinds " << a + 1 << " and " << b + 1;
 }
 
+// The floor textures go to the GPU with mip chains made here: each level halves the last, a
+// pixel the mean of the four it covers, down to one pixel.
+TEST(RendererSurfaces, MipChainsHalveDownToOnePixel) {
+    SurfaceImage img;
+    img.size = 4;
+    for (int i = 0; i < 16; ++i)
+        img.rgba.insert(img.rgba.end(), {std::uint8_t(i * 16), 0, 255, std::uint8_t(i % 2 ? 0 : 255)});
+    SurfaceImage half = halveSurface(img);
+    ASSERT_EQ(half.size, 2);
+    // The top-left 2x2 of the 4x4: pixels 0, 1, 4 and 5.
+    EXPECT_EQ(half.rgba[0], (0 + 16 + 64 + 80 + 2) / 4);
+    EXPECT_EQ(half.rgba[2], 255);
+    EXPECT_EQ(half.rgba[3], (255 * 2 + 2) / 4);
+    SurfaceImage one = halveSurface(half);
+    EXPECT_EQ(one.size, 1);
+    EXPECT_EQ(one.rgba.size(), 4u);
+    const SurfaceSet& set = surfaceSet();
+    ASSERT_EQ(set.kinds.size(), static_cast<std::size_t>(kFloorSurfaces));
+    for (const auto& chain : set.kinds) {
+        ASSERT_EQ(chain.size(), 9u); // 256 down to 1
+        EXPECT_EQ(chain.front().size, kSurfaceSize);
+        EXPECT_EQ(chain.back().size, 1);
+    }
+    EXPECT_EQ(set.kinds[0].front().rgba, makeSurfaceTexture(SurfaceKind::WoodFloor, kSurfaceSize).rgba);
+}
 } // namespace
 } // namespace gorvo
