@@ -36,14 +36,15 @@ void Localisation::onCreate() {
     if (checkDeviceLanguage != 1) {
         // The first label of a first run (or of the first scene after the store was cleared)
         // asks the device; a language the game does not speak keeps this label's scene value.
+        // The language and the flag go to the store together, in one save. Every later label
+        // finds the flag set and writes nothing: a scene opens without a save per label.
         const DeviceLanguage* device = runtime().service<DeviceLanguage>();
         if (int lang = device ? languageOf(device->code()) : 0) Language = lang;
         store.setInt(kLanguageKey, Language);
+        store.setInt(kCheckKey, 1);
         store.save();
     }
     checkDeviceLanguage = 1;
-    store.setInt(kCheckKey, 1);
-    store.save();
     // First activations run at the start of the next frame; an object switched on in the middle
     // of a frame would show its scene text for that one frame. Its label picks now as well.
     pick();

@@ -129,6 +129,27 @@ TEST_F(LocalisationFixture, TheLanguageObjectKeepsItsTextAndNewsTakesItsSourceLa
     }
 }
 
+// A scene full of labels writes the store once on a first run and not at all after that (each
+// save is a transaction on the player's SQLite file).
+TEST_F(LocalisationFixture, OpeningASceneSavesTheStoreOnceOnAFirstRunAndNeverAfter) {
+    int saves = 0, sets = 0;
+    store->setObserver([&](const PrefEvent& e) {
+        saves += e.kind == PrefEvent::Save;
+        sets += e.kind == PrefEvent::Set;
+    });
+    open();
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(sets, 2); // the language and the flag
+    EXPECT_EQ(store->getInt("Language"), 3);
+    saves = sets = 0;
+    open();
+    find("Canvas/Later")->setActive(true);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(sets, 0);
+    EXPECT_EQ(text("Canvas/Title"), "Новая игра");
+    store->setObserver(nullptr);
+}
+
 TEST_F(LocalisationFixture, ClearingTheStoreMakesTheNextSceneAskTheDeviceAgain) {
     device = DeviceLanguage("ru");
     open();
