@@ -103,7 +103,7 @@ struct GameWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool fullscreen = false;
-    std::chrono::steady_clock::time_point lastPresent{};
+    FramePacer pacer;
     SDL_GameController* pad = nullptr;
     bool padsOpen = false;
 
@@ -205,7 +205,7 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     gw->vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     gw->fpsCap_ = settings.fpsCap >= 0 ? settings.fpsCap : (gw->vsync_ ? 0 : 60);
     gw->updateSizes();
-    m.lastPresent = std::chrono::steady_clock::now();
+    m.pacer.lastShown = std::chrono::steady_clock::now();
     // Pads are optional: without the subsystem the game simply has none.
     m.padsOpen = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     return gw;
@@ -402,20 +402,8 @@ void GameWindow::present() {
     // A minimised window shows nothing; no need to draw it at full speed.
     int cap = minimised_ ? 15 : fpsCap_;
     auto now = std::chrono::steady_clock::now();
-    if (cap > 0) {
-        auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(1.0 / cap));
-        auto due = m.lastPresent + frame;
-        if (due > now) {
-            std::this_thread::sleep_until(due);
-            m.lastPresent = due;
-        } else {
-            // Late: count from now rather than rushing to catch up.
-            m.lastPresent = now;
-        }
-    } else {
-        m.lastPresent = now;
-    }
+    auto at = m.pacer.showAt(now, cap);
+    if (at > now) std::this_thread::sleep_until(at);
 }
 
 } // namespace gorvo

@@ -5,6 +5,7 @@
 // left button as pointer 0, each finger as a pointer of its own.
 #include "engine/core/input.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +14,28 @@
 #include <vector>
 
 namespace gorvo {
+
+// The pace of a capped frame rate, apart from any real clock: given the moment a frame is done,
+// until when the loop waits before the next one. Frames come at most `cap` a second, each one
+// frame time after the last was shown; a frame that is late is shown at once and the count
+// starts again from it, rather than rushing the next ones to catch up. No cap (0 or less): at
+// once.
+struct FramePacer {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastShown{};
+    // The moment to wait for (`now` when there is nothing to wait).
+    Clock::time_point showAt(Clock::time_point now, int cap) {
+        if (cap > 0) {
+            auto frame =
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+            auto due = lastShown + frame;
+            lastShown = due > now ? due : now;
+        } else {
+            lastShown = now;
+        }
+        return lastShown;
+    }
+};
 
 // Turns mouse and touch reports into pointer events: pixels from the bottom left of the
 // drawable, the mouse's left button as pointer 0, fingers as pointers 1, 2, ... (the lowest id
