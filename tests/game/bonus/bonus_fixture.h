@@ -16,6 +16,7 @@
 #include "game/bonus/record.h"
 #include "game/enemy/enemy_spawner.h"
 #include "game/flow/names.h"
+#include "tests/game/game_fixture.h"
 
 #include <cctype>
 #include <filesystem>
@@ -101,36 +102,21 @@ inline std::string arenaText(const std::string& extra) {
            extra + "]}";
 }
 
-struct BonusFixture : ::testing::Test {
+struct BonusFixture : gametest::GameFixture {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     std::string extra; // more objects, each with a leading comma
-    std::vector<std::string> warnings;
-    LogSink previousSink;
-    std::filesystem::path traceFile;
 
     void SetUp() override {
-        resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        startTest("bonus");
         rt.setPrefs(store.get());
         for (const char* name : {names::kBonusLevel, "Elsewhere"})
             rt.scenes().add({name, [this](Scene& s, std::vector<std::string>& errs) {
                                  return sceneFromText(arenaText(extra), "bonus-fixture.json")(s, errs);
                              }});
-        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : test)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        traceFile = std::filesystem::temp_directory_path() /
-                    ("gorvo-bonus-" + std::to_string(::getpid()) + "-" + test + ".jsonl");
         rt.trace().open(traceFile);
     }
-    void TearDown() override {
-        setLogSink(previousSink);
-        rt.trace().close();
-        std::filesystem::remove(traceFile);
-    }
+    void TearDown() override { endTest(rt); }
 
     Scene& load(int index = 0) {
         std::vector<std::string> errors;
@@ -179,17 +165,6 @@ struct BonusFixture : ::testing::Test {
         frames(1);
         rt.input().queueKey(k, false);
         frames(1);
-    }
-    // The trace events of one kind since the test began.
-    std::vector<nlohmann::json> events(const std::string& kind) {
-        std::fflush(nullptr);
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == kind) out.push_back(j);
-        }
-        return out;
     }
 };
 

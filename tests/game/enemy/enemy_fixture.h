@@ -18,6 +18,7 @@
 #include "game/enemy/lose_player.h"
 #include "game/enemy/third_person_character.h"
 #include "game/locale_audio/volume_controler.h"
+#include "tests/game/game_fixture.h"
 
 #include <cctype>
 #include <filesystem>
@@ -32,7 +33,7 @@ namespace gorvo::enemytest {
 
 inline constexpr double kFrame = 1.0 / 60.0;
 
-struct EnemyFixture : ::testing::Test {
+struct EnemyFixture : gametest::GameFixture {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     // Scene data a test may change before load().
@@ -46,27 +47,12 @@ struct EnemyFixture : ::testing::Test {
     std::string objects;     // more objects, each with a leading comma
     std::string managerComponents; // more components of the GameManager, each with a leading comma
     std::string loseFields;        // more fields of the player's LosePlayer, each with a leading comma
-    std::vector<std::string> warnings;
-    LogSink previousSink;
-    std::filesystem::path traceFile;
 
     void SetUp() override {
-        resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        startTest("enemy");
         rt.setPrefs(store.get());
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        traceFile = std::filesystem::temp_directory_path() /
-                    ("gorvo-enemy-" + std::to_string(::getpid()) + "-" + name + ".jsonl");
     }
-    void TearDown() override {
-        setLogSink(previousSink);
-        rt.trace().close();
-        std::filesystem::remove(traceFile);
-    }
+    void TearDown() override { endTest(rt); }
 
     static std::string waypoint(int i, const char* at) {
         return R"({"name": "W)" + std::to_string(i) + R"(", "tag": "Waypoint", "active": false, "position": )" + at +
@@ -106,17 +92,8 @@ struct EnemyFixture : ::testing::Test {
         EXPECT_TRUE(ok) << (errors.empty() ? "" : errors.front());
         return *rt.scene();
     }
+    // Starts the trace; events() reads what it holds since.
     void listen() { rt.trace().open(traceFile); }
-    // The trace's events of one kind (all of them with an empty name) since listen().
-    std::vector<nlohmann::json> events(const std::string& kind = "") const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (kind.empty() || j["event"] == kind) out.push_back(j);
-        }
-        return out;
-    }
 
     void frames(int n) {
         for (int i = 0; i < n; ++i) rt.frame(kFrame);

@@ -13,6 +13,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/game/game_fixture.h"
 
 #include <cctype>
 #include <filesystem>
@@ -40,22 +41,16 @@ inline std::string door(const std::string& name, float x, const std::string& fie
            R"(}], "children": [{"name": "Hinge"})" + (children.empty() ? "" : ", " + children) + "]}";
 }
 
-struct WorldFixture : ::testing::Test {
+struct WorldFixture : gametest::GameFixture {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     AdsSettings adSettings{true, 1.0, 0.5, 0.5};
     std::unique_ptr<AdsService> ads;
     Runtime rt{1};
     std::string objects; // more objects, each with a leading comma
     int sceneCount = 3;
-    std::vector<std::string> warnings;
-    LogSink previousSink;
-    std::filesystem::path traceFile;
 
     void SetUp() override {
-        resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        startTest("world");
         ads = std::make_unique<AdsService>(adSettings, &rt.trace());
         // Store writes go to the trace as the game's own runs have them.
         store->setObserver([this](const PrefEvent& e) {
@@ -63,17 +58,8 @@ struct WorldFixture : ::testing::Test {
         });
         rt.setPrefs(store.get());
         rt.provide<AdsService>(ads.get());
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        traceFile = std::filesystem::temp_directory_path() /
-                    ("gorvo-world-" + std::to_string(::getpid()) + "-" + name + ".jsonl");
     }
-    void TearDown() override {
-        setLogSink(previousSink);
-        rt.trace().close();
-        std::filesystem::remove(traceFile);
-    }
+    void TearDown() override { endTest(rt); }
 
     std::string text() const {
         return R"({"settings": {"gravity": [0, -10, 0]}, "objects": [
@@ -167,17 +153,6 @@ struct WorldFixture : ::testing::Test {
         frames(1);
     }
 
-    // The trace's lines of one event, in order.
-    std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        std::string line;
-        while (std::getline(in, line)) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (!j.is_discarded() && j.value("event", "") == name) out.push_back(j);
-        }
-        return out;
-    }
     // The triggers fired on the object at `path`, in order.
     std::vector<std::string> triggers(const std::string& path) const {
         std::vector<std::string> out;

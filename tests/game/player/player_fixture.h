@@ -16,6 +16,7 @@
 #include "game/player/floor_scanner.h"
 #include "game/player/for_cam_rotate.h"
 #include "game/player/rotation_panel.h"
+#include "tests/game/game_fixture.h"
 
 #include <cctype>
 #include <filesystem>
@@ -35,7 +36,7 @@ inline std::string clips(const char* kind) {
     return s + "]";
 }
 
-struct PlayerFixture : ::testing::Test {
+struct PlayerFixture : gametest::GameFixture {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     // Scene data a test may change before load().
@@ -44,15 +45,9 @@ struct PlayerFixture : ::testing::Test {
     std::string lookFields;     // more members of the ForCamRotate
     std::string joystickFields; // more members of the DinamicJoystick
     std::string objects;        // more objects, each with a leading comma
-    std::vector<std::string> warnings;
-    LogSink previousSink;
-    std::filesystem::path traceFile;
 
     void SetUp() override {
-        resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        startTest("player");
         rt.setPrefs(store.get());
         rt.scenes().add({"Player", [this](Scene& s, std::vector<std::string>& errors) {
                              std::vector<LoadError> errs;
@@ -60,17 +55,8 @@ struct PlayerFixture : ::testing::Test {
                              for (auto& e : errs) errors.push_back(e.format());
                              return ok;
                          }});
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        traceFile = std::filesystem::temp_directory_path() /
-                    ("gorvo-player-" + std::to_string(::getpid()) + "-" + name + ".jsonl");
     }
-    void TearDown() override {
-        setLogSink(previousSink);
-        rt.trace().close();
-        std::filesystem::remove(traceFile);
-    }
+    void TearDown() override { endTest(rt); }
 
     std::string text() const {
         return R"({"settings": {"gravity": [0, -10, 0]}, "objects": [

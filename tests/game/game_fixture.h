@@ -1,0 +1,59 @@
+#pragma once
+// What the game's test fixtures share: the warnings the engine logs while a test runs (Info left
+// out), and a trace file of the test's own in the temporary folder, named after the test, with a
+// reader for its events. A fixture keeps its own store and runtime (their order is its own) and
+// calls startTest from its SetUp and endTest from its TearDown.
+#include "engine/core/log.h"
+#include "engine/core/runtime.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace gorvo::gametest {
+
+struct GameFixture : ::testing::Test {
+    std::vector<std::string> warnings;
+    LogSink previousSink;
+    std::filesystem::path traceFile;
+
+    // Collects the warnings from now on and names the trace file "gorvo-PREFIX-PID-TEST.jsonl".
+    void startTest(const char* prefix) {
+        resetLogOnce();
+        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
+            if (level != LogLevel::Info) warnings.emplace_back(m);
+        });
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        traceFile = std::filesystem::temp_directory_path() /
+                    ("gorvo-" + std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + name + ".jsonl");
+    }
+    // The log as it was before the test; the runtime's trace closed and its file gone.
+    void endTest(Runtime& rt) {
+        setLogSink(previousSink);
+        rt.trace().close();
+        std::filesystem::remove(traceFile);
+    }
+
+    // The trace's events of one kind (all of them with an empty kind), in order.
+    std::vector<nlohmann::json> events(const std::string& kind = "") const {
+        std::fflush(nullptr);
+        std::vector<nlohmann::json> out;
+        std::ifstream in(traceFile);
+        for (std::string line; std::getline(in, line);) {
+            auto j = nlohmann::json::parse(line, nullptr, false);
+            if (j.is_discarded()) continue;
+            if (kind.empty() || j.value("event", "") == kind) out.push_back(j);
+        }
+        return out;
+    }
+};
+
+} // namespace gorvo::gametest
