@@ -887,8 +887,16 @@ O house2() {
     attic.run(-2.66, 17.8, 2.66, 17.8, kAttic, 2.2, t);
     walls.child(slab("kit/Ceiling", "AtticCeiling", -2.66, 6.14, 2.66, 17.86, 8.4, 0.2));
     walls.kids.back().set["MeshRenderer"] = J{{"color", kPlank}};
+    // The rafters' lower edge stays clear of a walker's head as he steps (1.8 m and the 0.3 m step
+    // over the attic's floor); their tops go into the ceiling.
     for (int i = 0; i < 6; ++i)
-        walls.child(piece("kit/Box", "Rafter" + std::to_string(i), 0, 8.02, 7 + i * 2, 5.2, 0.18, 0.14));
+        walls.child(piece("kit/Box", "Rafter" + std::to_string(i), 0, 8.16, 7 + i * 2, 5.2, 0.18, 0.14));
+    // A rail round the hatch on three sides, its boards standing over the hole's edges: nobody
+    // steps into the hole from the attic, and whoever goes down does so from the stair's head, on
+    // the stair, not resting on the edge of the boards beside it.
+    walls.child(piece("kit/Railing", "RailHatchEast", -0.53, kAttic, 13.6, 0.06, 1, 3.6));
+    walls.child(piece("kit/Railing", "RailHatchWest", -1.67, kAttic, 13.6, 0.06, 1, 3.6));
+    walls.child(piece("kit/Railing", "RailHatchSouth", -1.1, kAttic, 11.83, 1.2, 1, 0.06));
     h.child(walls);
     h.child(put("kit/Stairs", "Stairs", 1.4, 0, 8.5));
     root.child(h);

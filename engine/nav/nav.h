@@ -78,6 +78,8 @@ struct NavMeshInfo {
     int tiles = 0;
     Vec3 boundsMin{0}, boundsMax{0};
     double buildMilliseconds = 0;
+    // Tiles built again since the scene loaded, as level geometry was shown, hidden or moved.
+    int tilesRebuilt = 0;
     // The settings it was built with.
     float agentRadius = 0, agentHeight = 0, stepHeight = 0, maxSlope = 0, cellSize = 0, cellHeight = 0;
 };

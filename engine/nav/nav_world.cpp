@@ -62,23 +62,26 @@ void NavWorld::afterLoad() {
     if (!agents_.empty()) ensureBuilt();
 }
 
+// The level geometry as it is now; what the mesh is built from, and from now on what it follows.
 std::vector<Vec3> NavWorld::walkableTriangles() {
-    std::vector<Vec3> tris;
-    if (PhysicsWorld* pw = scene_.module<PhysicsWorld>()) {
-        pw->sync();
-        for (auto& slot : pw->colliders()) {
-            const physics_detail::Entry& e = slot->entry;
-            if (!slot->object || e.trigger || e.mobility != physics_detail::Mobility::Static) continue;
-            if (!settings_.layers.contains(slot->collider->layerIndex())) continue;
-            physics_detail::appendWorldTriangles(*slot, tris);
-        }
-    }
-    return tris;
+    PhysicsWorld* pw = scene_.module<PhysicsWorld>();
+    if (!pw) return {};
+    pw->sync();
+    Vec3 lo, hi;
+    lookAtLayout(lo, hi);
+    layoutSeen_ = pw->loneSolidChanges();
+    layoutKnown_ = true;
+    dirty_ = false;
+    return meshTriangles();
 }
 
 void NavWorld::finishPending() {
     NavBuildPtr build = std::move(pending_);
     install(finishNavMeshBuild(*build));
+    if (dirty_) {
+        dirty_ = false;
+        applyChange(dirtyLo_, dirtyHi_);
+    }
 }
 
 NavMeshInfo NavWorld::rebuild() {
@@ -92,8 +95,11 @@ void NavWorld::install(BuiltMesh built) {
     for (auto& s : agents_) leaveCrowd(*s);
     crowd_.reset();
     query_.reset();
+    int rebuiltBefore = info_.tilesRebuilt;
     mesh_ = std::move(built.mesh);
     info_ = built.info;
+    info_.tilesRebuilt = rebuiltBefore;
+    layout_ = built.layout;
     if (mesh_) {
         query_.reset(dtAllocNavMeshQuery());
         if (!query_ || dtStatusFailed(query_->init(mesh_.get(), 4096))) {
@@ -110,6 +116,134 @@ void NavWorld::install(BuiltMesh built) {
     } else if (!agents_.empty()) {
         logOnce("nav-nomesh|" + scene_.name(), LogLevel::Warning,
                 "scene " + scene_.name() + " has navigation agents but nothing to walk on: they stand still");
+    }
+}
+
+bool NavWorld::lookAtLayout(Vec3& lo, Vec3& hi) {
+    PhysicsWorld* pw = scene_.module<PhysicsWorld>();
+    lo = Vec3(1e30f);
+    hi = Vec3(-1e30f);
+    if (!pw) return false;
+    bool changed = false;
+    auto widen = [&](Vec3 a, Vec3 b) {
+        lo = glm::min(lo, a);
+        hi = glm::max(hi, b);
+        changed = true;
+    };
+    for (auto& [c, p] : pieces_) p.present = false;
+    std::vector<Vec3> tris;
+    for (auto& slot : pw->colliders()) {
+        if (!PhysicsWorld::isLoneSolid(*slot) || !settings_.layers.contains(slot->collider->layerIndex())) continue;
+        Collider* c = slot->collider;
+        Piece& p = pieces_[c];
+        if (p.collider.get() != c) p = Piece{refTo(*c), slot->version}; // new (or a new one in its place)
+        p.present = true;
+        if (slot->version != p.version) p.moved = true;
+        bool want = !p.moved;
+        if (want == p.inMesh) continue;
+        if (want) {
+            tris.clear();
+            physics_detail::appendWorldTriangles(*slot, tris);
+            p.lo = Vec3(1e30f);
+            p.hi = Vec3(-1e30f);
+            for (const Vec3& v : tris) {
+                p.lo = glm::min(p.lo, v);
+                p.hi = glm::max(p.hi, v);
+            }
+            if (tris.empty()) continue;
+        }
+        widen(p.lo, p.hi);
+        p.inMesh = want;
+    }
+    for (auto it = pieces_.begin(); it != pieces_.end();) {
+        Piece& p = it->second;
+        if (!p.present && p.inMesh) {
+            widen(p.lo, p.hi);
+            p.inMesh = false;
+        }
+        // Gone for good: nothing to remember.
+        if (!p.collider) {
+            it = pieces_.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    return changed;
+}
+
+std::vector<Vec3> NavWorld::meshTriangles() const {
+    std::vector<Vec3> tris;
+    if (PhysicsWorld* pw = scene_.module<PhysicsWorld>())
+        for (auto& slot : pw->colliders()) {
+            auto it = pieces_.find(slot->collider);
+            if (it != pieces_.end() && it->second.inMesh && PhysicsWorld::isLoneSolid(*slot))
+                physics_detail::appendWorldTriangles(*slot, tris);
+        }
+    return tris;
+}
+
+// The level geometry changed since the last look: the tiles around the change are built again
+// (the whole mesh when the change reaches beyond the space it was laid out over).
+void NavWorld::followLayout() {
+    PhysicsWorld* pw = scene_.module<PhysicsWorld>();
+    if (!pw || !loaded_ || !layoutKnown_) return;
+    if (pw->loneSolidChanges() == layoutSeen_) return;
+    layoutSeen_ = pw->loneSolidChanges();
+    Vec3 lo, hi;
+    if (!lookAtLayout(lo, hi)) return;
+    if (pending_) {
+        // Nobody has needed the mesh yet: the change waits for it.
+        dirty_ = true;
+        dirtyLo_ = glm::min(dirtyLo_, lo);
+        dirtyHi_ = glm::max(dirtyHi_, hi);
+        return;
+    }
+    applyChange(lo, hi);
+}
+
+void NavWorld::applyChange(Vec3 lo, Vec3 hi) {
+    dirtyLo_ = Vec3(1e30f);
+    dirtyHi_ = Vec3(-1e30f);
+    int rebuilt = 0;
+    if (!mesh_ || !nav_detail::rebuildTiles(*mesh_, layout_, meshTriangles(), settings_, lo, hi, scene_.name(),
+                                            rebuilt)) {
+        // Agents keep their destinations through a whole new mesh.
+        std::vector<std::pair<AgentSlot*, Vec3>> heading;
+        for (auto& s : agents_)
+            if (s->hasDestination) heading.emplace_back(s.get(), s->destination);
+        install(buildNavMesh(meshTriangles(), settings_, scene_.name()));
+        for (auto& [s, d] : heading) setDestination(*s->agent, d);
+        info_.tilesRebuilt += info_.tiles;
+        return;
+    }
+    info_.tilesRebuilt += rebuilt;
+    info_.polygons = 0;
+    info_.tiles = 0;
+    const dtNavMesh& m = *mesh_;
+    for (int i = 0; i < m.getMaxTiles(); ++i)
+        if (const dtMeshTile* t = m.getTile(i); t && t->header) {
+            ++info_.tiles;
+            info_.polygons += t->header->polyCount;
+        }
+    refreshTargets();
+}
+
+// After tiles changed: every destination is found on the new polygons and searched for afresh,
+// so a way that opened (or closed) is taken into account, even by an agent that had stopped at
+// the nearest point it could reach.
+void NavWorld::refreshTargets() {
+    for (auto& up : agents_) {
+        AgentSlot& s = *up;
+        if (!s.hasDestination) continue;
+        Vec3 on;
+        dtPolyRef ref;
+        if (!nearest(s.destination, Vec3(4.0f, 2 * settings_.agentHeight, 4.0f), on, ref)) continue;
+        s.target = on;
+        s.targetRef = ref;
+        s.stopped = false;
+        s.requestPending = true;
+        s.sinceSearch = kFullSearchEvery;
+        s.remainingKnown = false;
     }
 }
 
@@ -405,6 +539,7 @@ bool NavWorld::warp(NavAgent& a, Vec3 position) {
 }
 
 void NavWorld::physicsStep(double dt) {
+    followLayout();
     if (!crowd_) return;
     for (std::size_t i = 0; i < agents_.size(); ++i) {
         AgentSlot& s = *agents_[i];

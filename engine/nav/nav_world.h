@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gorvo {
@@ -42,9 +43,18 @@ struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
 
+// The grid a mesh was laid out on: its tiles, the space they cover (the headroom included) and the
+// most polygons a tile may hold.
+struct MeshLayout {
+    int tilesX = 0, tilesZ = 0;
+    int polyLimit = 0;
+    Vec3 boundsMin{0}, boundsMax{0};
+};
+
 struct BuiltMesh {
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
     NavMeshInfo info;
+    MeshLayout layout;
 };
 
 // Builds a tiled mesh from world-space triangles (three vertices a triangle). An empty mesh when
@@ -63,6 +73,13 @@ using NavBuildPtr = std::unique_ptr<NavBuild, NavBuildDeleter>;
 NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& settings,
                               const std::string& sceneName);
 BuiltMesh finishNavMeshBuild(NavBuild& build);
+
+// Builds again, from `triangles` (the mesh's whole geometry as it is now), the tiles of `mesh`
+// whose area with its border meets [lo, hi] across; `rebuilt` counts them. False, with the mesh
+// untouched, when the change reaches outside the space the mesh was laid out over or a tile
+// outgrows its polygon ids: the whole mesh must be built again.
+bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<Vec3>& triangles,
+                  const NavSettings& settings, Vec3 lo, Vec3 hi, const std::string& sceneName, int& rebuilt);
 
 struct AgentSlot {
     NavAgent* agent = nullptr;
@@ -138,6 +155,34 @@ private:
     NavMeshInfo info_;
     bool loaded_ = false;
     nav_detail::NavBuildPtr pending_; // loaded, its mesh still being built
+
+    // The level geometry as the mesh knows it. A solid collider of no body and no capsule on the
+    // navigation layers is in the mesh while it is in the world and has not moved since it came
+    // in: what the scene was laid out with, and what is shown later and stays put (the attic
+    // stair pulled down, boards laid across a stream). Hiding it, removing it or moving it takes
+    // it out. The tiles around a change are built again at the next physics step (once the mesh
+    // being built is done).
+    struct Piece {
+        Ref<Collider> collider;
+        std::uint64_t version = 0; // its object's world version when it first came into the world
+        Vec3 lo{0}, hi{0};         // its bounds while in the mesh
+        bool moved = false;        // it moved once: it never counts again
+        bool inMesh = false;
+        bool present = false; // in the world at the last look
+    };
+    void followLayout();
+    // Looks at the colliders again; widens [lo, hi] by each piece that came or went.
+    bool lookAtLayout(Vec3& lo, Vec3& hi);
+    std::vector<Vec3> meshTriangles() const;
+    void applyChange(Vec3 lo, Vec3 hi);
+    void refreshTargets();
+    std::unordered_map<const Collider*, Piece> pieces_;
+    std::uint64_t layoutSeen_ = 0;
+    bool layoutKnown_ = false;
+    nav_detail::MeshLayout layout_;
+    // Changes seen while the mesh was still being built, applied once it is.
+    bool dirty_ = false;
+    Vec3 dirtyLo_{1e30f}, dirtyHi_{-1e30f};
 };
 
 } // namespace gorvo

@@ -155,6 +155,31 @@ TileData buildTile(RecastLog& ctx, const rcConfig& base, const std::vector<float
     return out;
 }
 
+rcConfig meshConfig(const NavSettings& s, float cs, float ch, const float* bmin, const float* bmax) {
+    rcConfig cfg;
+    std::memset(&cfg, 0, sizeof(cfg));
+    cfg.cs = cs;
+    cfg.ch = ch;
+    cfg.walkableSlopeAngle = s.maxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.stepHeight / ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.detailSampleDist = cs * 6;
+    cfg.detailSampleMaxError = ch;
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    rcVcopy(cfg.bmin, bmin);
+    rcVcopy(cfg.bmax, bmax);
+    return cfg;
+}
+
 float readPositive(const nlohmann::json& j, const char* key, float fallback, float lo, float hi,
                    const std::string& scene) {
     if (!j.contains(key)) return fallback;
@@ -298,26 +323,7 @@ NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& s,
     rcVcopy(b.bmin, bmin);
 
     rcConfig& cfg = b.cfg;
-    std::memset(&cfg, 0, sizeof(cfg));
-    cfg.cs = cs;
-    cfg.ch = ch;
-    cfg.walkableSlopeAngle = s.maxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.stepHeight / ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-    cfg.detailSampleDist = cs * 6;
-    cfg.detailSampleMaxError = ch;
-    cfg.tileSize = s.tileSize;
-    cfg.borderSize = cfg.walkableRadius + 3;
-    cfg.width = cfg.tileSize + cfg.borderSize * 2;
-    cfg.height = cfg.tileSize + cfg.borderSize * 2;
-    rcVcopy(cfg.bmin, bmin);
-    rcVcopy(cfg.bmax, bmax);
+    cfg = meshConfig(s, cs, ch, bmin, bmax);
 
     float tileWorld = static_cast<float>(cfg.tileSize) * cs;
     b.tileWorld = tileWorld;
@@ -402,6 +408,8 @@ BuiltMesh finishNavMeshBuild(NavBuild& b) {
 
     int tileBits = ilog2(static_cast<unsigned>(b.tw * b.th));
     int polyBits = ilog2(static_cast<unsigned>(maxPolys));
+    // Room for tiles built again with more polygons (a way shown later), where the ids allow.
+    polyBits = std::max(polyBits, std::min(polyBits + 3, 22 - tileBits));
     if (tileBits + polyBits > 22) {
         logWarning("navigation mesh of " + b.scene +
                    " is too large for its polygon ids; raise the navigation cellSize");
@@ -438,6 +446,11 @@ BuiltMesh finishNavMeshBuild(NavBuild& b) {
                 info.boundsMax[k] = std::max(info.boundsMax[k], tile->verts[3 * v + k]);
             }
     }
+    out.layout.tilesX = b.tw;
+    out.layout.tilesZ = b.th;
+    out.layout.polyLimit = 1 << polyBits;
+    out.layout.boundsMin = Vec3(b.cfg.bmin[0], b.cfg.bmin[1], b.cfg.bmin[2]);
+    out.layout.boundsMax = Vec3(b.cfg.bmax[0], b.cfg.bmax[1], b.cfg.bmax[2]);
     info.built = info.tiles > 0;
     if (!info.built) {
         out.mesh.reset();
@@ -452,6 +465,80 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
                        const std::string& sceneName) {
     NavBuildPtr b = startNavMeshBuild(triangles, s, sceneName);
     return finishNavMeshBuild(*b);
+}
+
+bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<Vec3>& triangles,
+                  const NavSettings& s, Vec3 lo, Vec3 hi, const std::string& sceneName, int& rebuilt) {
+    rebuilt = 0;
+    const dtNavMeshParams* params = mesh.getParams();
+    float cs = s.cellSize > 0 ? s.cellSize : std::clamp(s.agentRadius / 3.0f, 0.05f, 0.5f);
+    float ch = s.cellHeight > 0 ? s.cellHeight : std::clamp(cs * 0.5f, 0.02f, 0.5f);
+    float bmin[3] = {layout.boundsMin.x, layout.boundsMin.y, layout.boundsMin.z};
+    float bmax[3] = {layout.boundsMax.x, layout.boundsMax.y, layout.boundsMax.z};
+    rcConfig cfg = meshConfig(s, cs, ch, bmin, bmax);
+    float tileWorld = static_cast<float>(cfg.tileSize) * cs;
+    if (std::fabs(tileWorld - params->tileWidth) > 1e-4f) return false;
+    // What changed must lie within the space the mesh was laid out over, below its headroom.
+    for (int k = 0; k < 3; ++k)
+        if (lo[k] < bmin[k] - 1e-3f || hi[k] > bmax[k] - (k == 1 ? s.agentHeight : 0) + 1e-3f) return false;
+    float border = static_cast<float>(cfg.borderSize) * cs;
+    auto tileOf = [&](float v, int axis, int count) {
+        return std::clamp(static_cast<int>(std::floor((v - bmin[axis]) / tileWorld)), 0, count - 1);
+    };
+    int x0 = tileOf(lo.x - border, 0, layout.tilesX), x1 = tileOf(hi.x + border, 0, layout.tilesX);
+    int z0 = tileOf(lo.z - border, 2, layout.tilesZ), z1 = tileOf(hi.z + border, 2, layout.tilesZ);
+
+    std::vector<float> verts;
+    verts.reserve(triangles.size() * 3);
+    std::vector<int> tris;
+    tris.reserve(triangles.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const Vec3& v = triangles[i];
+        verts.insert(verts.end(), {v.x, v.y, v.z});
+        tris.push_back(static_cast<int>(i));
+    }
+    RecastLog ctx(sceneName);
+    std::vector<TileData> built;
+    std::vector<std::pair<int, int>> where;
+    bool fits = true;
+    for (int tz = z0; tz <= z1 && fits; ++tz)
+        for (int tx = x0; tx <= x1 && fits; ++tx) {
+            // The triangles whose bounds touch this tile, border included.
+            float tlo[2] = {bmin[0] + static_cast<float>(tx) * tileWorld - border,
+                            bmin[2] + static_cast<float>(tz) * tileWorld - border};
+            float thi[2] = {tlo[0] + tileWorld + 2 * border, tlo[1] + tileWorld + 2 * border};
+            std::vector<int> mine;
+            for (int t = 0; static_cast<std::size_t>(t) < tris.size() / 3; ++t) {
+                float mn[2] = {1e30f, 1e30f}, mx[2] = {-1e30f, -1e30f};
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = &verts[static_cast<std::size_t>(3 * tris[3 * t + k])];
+                    mn[0] = std::min(mn[0], v[0]);
+                    mx[0] = std::max(mx[0], v[0]);
+                    mn[1] = std::min(mn[1], v[2]);
+                    mx[1] = std::max(mx[1], v[2]);
+                }
+                if (mx[0] >= tlo[0] && mn[0] <= thi[0] && mx[1] >= tlo[1] && mn[1] <= thi[1]) mine.push_back(t);
+            }
+            TileData d;
+            if (!mine.empty()) d = buildTile(ctx, cfg, verts, tris, mine, tx, tz, bmin, s);
+            if (d.data && d.polys > layout.polyLimit) fits = false;
+            built.push_back(d);
+            where.emplace_back(tx, tz);
+        }
+    for (auto& e : ctx.errors) logWarning(e);
+    if (!fits) {
+        for (auto& d : built) dtFree(d.data);
+        return false;
+    }
+    for (std::size_t i = 0; i < built.size(); ++i) {
+        auto [tx, tz] = where[i];
+        if (dtTileRef old = mesh.getTileRefAt(tx, tz, 0)) mesh.removeTile(old, nullptr, nullptr);
+        if (built[i].data &&
+            dtStatusFailed(mesh.addTile(built[i].data, built[i].size, DT_TILE_FREE_DATA, 0, nullptr)))
+            dtFree(built[i].data);
+        ++rebuilt;
+    }
+    return true;
 }
 
 } // namespace gorvo::nav_detail

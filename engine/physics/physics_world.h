@@ -149,6 +149,14 @@ public:
 
     Collider* colliderOf(const btCollisionObject* o, int child) const;
     const std::vector<std::unique_ptr<physics_detail::ColliderSlot>>& colliders() const { return colliders_; }
+    // A solid collider of no body and no capsule (a wall, a floor, a door's leaf, a stair shown
+    // later): the level geometry the navigation mesh is made of.
+    static bool isLoneSolid(const physics_detail::ColliderSlot& s) {
+        return s.object && !s.body && !s.carrier && !s.entry.trigger;
+    }
+    // Counts every time such a collider enters or leaves the world or moves: the navigation
+    // mesh looks again only when it has changed.
+    std::uint64_t loneSolidChanges() const { return loneSolidChanges_; }
     double stepLength() const { return stepDt_; }
 
 private:
@@ -192,6 +200,7 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     bool settingsRead_ = false;
     bool loaded_ = false; // moves from now on are motion, not the scene being laid out
+    std::uint64_t loneSolidChanges_ = 0;
     double stepDt_ = 0.02;
 
 public:

@@ -401,10 +401,12 @@ void PhysicsWorld::makeStandalone(ColliderSlot& s) {
     s.version = c.object().transform().worldVersion();
     s.moved = true;
     s.object = std::move(o);
+    if (isLoneSolid(s)) ++loneSolidChanges_;
 }
 
 void PhysicsWorld::unplaceSlot(ColliderSlot& s, bool rebuildOwner) {
     if (s.object) {
+        if (isLoneSolid(s)) ++loneSolidChanges_;
         world_->removeCollisionObject(s.object.get());
         s.object.reset();
     }
@@ -718,6 +720,7 @@ void PhysicsWorld::syncColliders() {
         s.object->setWorldTransform(placed);
         world_->updateSingleAabb(s.object.get());
         s.moved = true;
+        if (isLoneSolid(s)) ++loneSolidChanges_;
     }
 }
 

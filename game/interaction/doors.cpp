@@ -191,8 +191,9 @@ void Doors::setBlocker(bool on) {
 }
 
 void Doors::stopEnemy() {
-    // Scenes without Gorvo (or before he is released) have no "Enemy".
-    if (!Enemy) return;
+    // Scenes without Gorvo have no "Enemy"; one held back (the attic, the pantry) has no chase
+    // to call off, nor the navigation agent to send him anywhere.
+    if (!Enemy || !Enemy->activeInHierarchy()) return;
     auto* brain = Enemy->get<AICharacterControl>();
     if (!brain) throwMissingReference(typeid(AICharacterControl), "Enemy");
     brain->StopMethod();

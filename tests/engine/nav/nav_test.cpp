@@ -1,5 +1,6 @@
 // Navigation: the mesh a scene builds, agents finding their way, and the rules for unreachable
-// destinations, agents off the mesh and scenes without ground.
+// destinations, agents off the mesh and scenes without ground, and the mesh following the level
+// geometry shown, hidden or moved after it was built.
 #include "../physics/physics_fixture.h"
 #include "engine/nav/nav.h"
 
@@ -228,7 +229,7 @@ TEST_F(NavMesh, BuiltFromStaticCollidersWithTheScenesSettings) {
 // The mesh is built on helper threads from the scene as it loaded and waited for by whoever
 // needs it first: an agent that comes later, a path, a query. A wall taken away after the load
 // still cuts it; built again, it does not.
-TEST_F(NavMesh, IsTheSceneAsLoadedWhoeverAsksForItFirst) {
+TEST_F(NavMesh, IsTheSameWhoeverAsksForItFirst) {
     // Small tiles: many of them, for several threads.
     extra = [](Scene& s) { s.setSettings({{"navigation", {{"tileSize", 16}}}}); };
     for (int ask = 0; ask < 3; ++ask) {
@@ -244,13 +245,14 @@ TEST_F(NavMesh, IsTheSceneAsLoadedWhoeverAsksForItFirst) {
             EXPECT_TRUE(nearestOnNavMesh(scene(), {0, 0, -5}, 0.5f));
         }
         path = findPath(scene(), {0, 0, -5}, {0, 0, 5});
-        EXPECT_GE(path.size(), 3u) << "round the end of the wall that was there";
-        NavMeshInfo loaded = navMeshInfo(scene());
-        EXPECT_GT(loaded.tiles, 8);
+        EXPECT_EQ(path.size(), 2u) << "straight over where the wall was: the mesh follows it hidden";
+        NavMeshInfo followed = navMeshInfo(scene());
+        EXPECT_GT(followed.tiles, 8);
+        EXPECT_GT(followed.tilesRebuilt, 0);
         NavMeshInfo now = rebuildNavMesh(scene());
-        EXPECT_EQ(now.tiles, loaded.tiles);
-        EXPECT_LT(now.polygons, loaded.polygons);
-        EXPECT_EQ(findPath(scene(), {0, 0, -5}, {0, 0, 5}).size(), 2u) << "straight over where it was";
+        EXPECT_EQ(now.tiles, followed.tiles);
+        EXPECT_EQ(now.polygons, followed.polygons) << "the tiles built again are those of a whole new build";
+        EXPECT_EQ(findPath(scene(), {0, 0, -5}, {0, 0, 5}).size(), 2u);
     }
     // A scene left before anyone asked lets its unfinished mesh go.
     for (int i = 0; i < 5; ++i) load();
@@ -286,6 +288,69 @@ TEST_F(NavMesh, SceneWithoutGroundHasNoMeshAndItsAgentsStandStill) {
     EXPECT_EQ(a.desiredVelocity(), Vec3(0));
     EXPECT_TRUE(findPath(scene(), {0, 0, 0}, {1, 0, 1}).empty());
     EXPECT_NE(dumpPhysics(scene()).find("navigation mesh: none"), std::string::npos);
+}
+
+// Two floors 30 m long with a 2 m gap between them (x from -1 to 1) and a bridge over it that the
+// scene starts without, as the attic stair before it is pulled down.
+struct NavFollows : NavFixture {
+    void SetUp() override {
+        NavFixture::SetUp();
+        build = [this](Scene& s) {
+            boxAt(s, "West", {-8, -0.5f, 0}, {14, 1, 30});
+            boxAt(s, "East", {8, -0.5f, 0}, {14, 1, 30});
+            boxAt(s, "Bridge", {0, -0.5f, 0}, {3, 1, 2}).setActive(false);
+            agentAt(s, "Gorvo", {-6, 0, 0});
+            if (extra) extra(s);
+        };
+    }
+    GameObject& bridge() { return *find("Bridge"); }
+    int rebuilt() { return navMeshInfo(scene()).tilesRebuilt; }
+    // Whether a path from the west floor gets to the east one.
+    bool across() {
+        auto p = findPath(scene(), {-6, 0, 0}, {6, 0, 0});
+        return !p.empty() && horizontalDistance(p.back(), {6, 0, 0}) < 0.2f;
+    }
+};
+
+TEST_F(NavFollows, AWayShownLaterIsWalkedAndOneHiddenOrMovedIsNot) {
+    load();
+    int tiles = navMeshInfo(scene()).tiles;
+    ASSERT_TRUE(agent().setDestination({6, 0, 0}));
+    steps(300);
+    EXPECT_FALSE(across());
+    EXPECT_LT(find("Gorvo")->transform().position().x, -1.0f) << "it waits at the edge of the gap";
+
+    bridge().setActive(true);
+    steps(1);
+    EXPECT_TRUE(across());
+    EXPECT_GT(rebuilt(), 0);
+    EXPECT_LT(rebuilt(), tiles) << "only the tiles around the bridge";
+    steps(300);
+    EXPECT_LT(horizontalDistance(find("Gorvo")->transform().position(), {6, 0, 0}), 0.3f)
+        << "the agent that had stopped short walks on over it";
+
+    bridge().setActive(false);
+    steps(1);
+    EXPECT_FALSE(across()) << "hidden, it is gone from the mesh";
+    bridge().setActive(true);
+    steps(1);
+    EXPECT_TRUE(across()) << "shown again where it was";
+    bridge().transform().setPosition({0, -0.5f, 0.5f});
+    steps(1);
+    EXPECT_FALSE(across()) << "something that moves is no ground to plan on";
+    bridge().transform().setPosition({0, -0.5f, 0});
+    steps(1);
+    EXPECT_FALSE(across()) << "not even once it stands still again";
+}
+
+TEST_F(NavFollows, GeometryShownBeyondTheMeshBuildsItAllAgain) {
+    extra = [](Scene& s) { boxAt(s, "Far", {40, -0.5f, 0}, {10, 1, 10}).setActive(false); };
+    load();
+    int tiles = navMeshInfo(scene()).tiles;
+    find("Far")->setActive(true);
+    steps(1);
+    EXPECT_GT(navMeshInfo(scene()).tiles, tiles);
+    EXPECT_TRUE(nearestOnNavMesh(scene(), {40, 0, 0}, 0.5f));
 }
 
 } // namespace
