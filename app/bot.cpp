@@ -571,10 +571,8 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
         if (now - bestAt_ > 3.0) bestAt_ = now - 1.5; // try the new path a while
     }
     // Stalled at a shut door in the way (Gorvo shut it behind him, or a restart did): open it as a
-    // player would, with the Use button.
-    // The button may be hidden although the door is in reach (another object's volume, left,
-    // hid the shared button): then the E key.
-    // Not while something else would answer the press as well (the front door's portal).
+    // player would, with the Use button, or the E key when the shared button was hidden by another
+    // volume the view left; not while something else would answer the press too (a portal).
     Doors* shut = now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 ? shutDoorInReach(scene) : nullptr;
     if (shut && !othersInReach(scene, shut)) {
         doorTapAt_ = now;
