@@ -1,0 +1,60 @@
+// The ways the story opens join the shipped scenes' navigation meshes once they are shown, though
+// that is after the mesh was laid out: the boards laid across the broken bridge on the grounds and
+// the attic stair pulled down on the upper floor, here as a scene opens with their flags stored.
+#include "app/app.h"
+#include "engine/core/runtime.h"
+#include "engine/nav/nav.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/scene/loader.h"
+
+#include <gtest/gtest.h>
+
+namespace gorvo {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* scene;
+    std::vector<std::pair<const char*, int>> store;
+    Vec3 from, to;
+    bool reached;
+};
+
+struct StoryWayMesh : ::testing::TestWithParam<Case> {};
+
+TEST_P(StoryWayMesh, APathGetsThereOnlyOnceTheWayIsShown) {
+    const Case& c = GetParam();
+    auto store = PrefsStore::inMemory();
+    store->setInt("WakeUpScene", 1);
+    for (auto& [k, v] : c.store) store->setInt(k, v);
+    Runtime rt{4};
+    rt.setPrefs(store.get());
+    std::vector<BuildListEntry> list;
+    std::vector<LoadError> errors;
+    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
+    installBuildList(rt, list);
+    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(c.scene)));
+    for (int i = 0; i < 3; ++i) rt.frame(1.0 / 60);
+    auto path = findPath(*rt.scene(), c.from, c.to);
+    ASSERT_FALSE(path.empty());
+    float gap = glm::distance(path.back(), c.to);
+    if (c.reached)
+        EXPECT_LT(gap, 0.6f);
+    else
+        EXPECT_GT(gap, 2.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shipped, StoryWayMesh,
+    ::testing::Values(
+        // From the front door to collectable 1, past the stream.
+        Case{"BridgeWithoutBoards", "Shed and Area", {}, {0, 0, 4.2f}, {-31, 0, 6}, false},
+        Case{"BridgeWithBoards", "Shed and Area", {{"BridgeBoards", 1}}, {0, 0, 4.2f}, {-31, 0, 6}, true},
+        // From the top of the stairs to the canister in the attic.
+        Case{"AtticStairUp", "House2Floor", {}, {1.4f, 3.2f, 13.8f}, {1.4f, 6.0f, 7.2f}, false},
+        Case{"AtticStairDown", "House2Floor", {{"StairAtticDowned", 1}}, {1.4f, 3.2f, 13.8f}, {1.4f, 6.0f, 7.2f},
+             true}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+} // namespace
+} // namespace gorvo
