@@ -66,7 +66,7 @@ struct Rect {
 // The root of a piece of UI: everything under it is laid out in its rectangle, which covers the
 // whole screen. A canvas under another canvas is laid out like any element of its parent but
 // is a layer of its own with its own sort order.
-class Canvas : public Component {
+class Canvas final : public Component {
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
@@ -96,7 +96,7 @@ protected:
 // (its size is then `size`); anchors apart stretch it with the parent, `size` being what it
 // has beyond the anchored span (0 fills it exactly). anchoredPosition is the offset of the pivot
 // from the point between the anchors that the pivot names. The object's Transform is not used.
-class UIRect : public Component {
+class UIRect final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
@@ -136,7 +136,7 @@ public:
     std::string texture;
 };
 
-class Label : public Graphic {
+class Label final : public Graphic {
 public:
     enum class HAlign { Left, Center, Right };
     enum class VAlign { Top, Middle, Bottom };
