@@ -953,7 +953,14 @@ O area() {
     ground.child(slab("kit/GroundFar", "Far", -120, -100, 100, 120, -0.02, 0.2, "GrassFloor"));
     ground.child(slab("kit/Floor", "Driveway", 11.5, 26.2, 14.5, fz1, 0.02, 0.1, "GroundFloor"));
     ground.child(slab("kit/Floor", "Path", -0.8, -2, 0.8, 4.6, 0.02, 0.1, "GroundFloor"));
-    ground.child(slab("kit/GroundFar", "Road", -40, 38, 60, 46, 0.01, 0.1, "GroundFloor"));
+    // The road the car escapes along, and the lane from the gate to it: the player handed back
+    // where the car stops stands on it. Off the navigation mesh ("Prop"): Gorvo keeps to the
+    // grounds, and the grounds' mesh stays as quick to build.
+    for (O road : {slab("kit/Floor", "Lane", 11.5, fz1, 14.5, 38, 0.01, 0.1, "GroundFloor"),
+                   slab("kit/Floor", "Road", -40, 38, 60, 46, 0.01, 0.1, "GroundFloor")}) {
+        road.set["BoxCollider"] = J{{"layer", "Prop"}};
+        ground.child(road);
+    }
     root.child(ground);
 
     O stream("Stream");

@@ -4,6 +4,7 @@
 // and the world saved. Without the canister the car only says that its tank is empty.
 #include "app/app.h"
 #include "app/options.h"
+#include "engine/core/log.h"
 #include "engine/platform/prefs_store.h"
 
 #include <filesystem>
@@ -26,6 +27,7 @@ struct EscapeRun : ::testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
+    std::string log; // what the last run logged
 
     // A player who has woken up in the shed, been through the house and came out of its back
     // door with these items.
@@ -49,7 +51,10 @@ struct EscapeRun : ::testing::Test {
                                  o, error))
             << error;
         std::ostringstream out, err;
+        log.clear();
+        LogSink before = setLogSink([this](LogLevel, std::string_view m) { log.append(m).append("\n"); });
         EXPECT_EQ(runGame(o, out, err), 0) << err.str();
+        setLogSink(before);
         std::vector<nlohmann::json> events;
         std::ifstream in(dir / "t.jsonl");
         for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
@@ -80,7 +85,7 @@ TEST_F(EscapeRun, WithTheCanisterTheCarDrivesOutThroughTheGateToTheEnding) {
 wait 3.5
 use
 until text "You got away" timeout 20
-wait 0.5
+wait 2
 )");
     EXPECT_EQ(count(events, "animator_trigger", "trigger", "TankFill"), 1);
     EXPECT_EQ(count(events, "animator_trigger", "trigger", "CarEscape"), 1);
@@ -88,6 +93,7 @@ wait 0.5
     EXPECT_EQ(count(events, "text_shown", "text", "The tank is empty."), 0);
     EXPECT_EQ(count(events, "text_shown", "text", "The gate is closed."), 0);
     EXPECT_GE(count(events, "text_shown", "object", "EndingPanel"), 1);
+    EXPECT_EQ(log.find("fell out of the world"), std::string::npos) << "handed back on the road, the player stands on it";
     // The world is saved at the ending: the grounds' own flag among the others.
     auto store = PrefsStore::open(PrefsStore::defaultFile(dir / "data"));
     EXPECT_EQ(store->getInt("GorvoArea", 0), 1);
