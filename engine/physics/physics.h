@@ -243,6 +243,10 @@ struct RayHit {
 struct QueryFilter {
     LayerMask layers = kDefaultQueryLayers;
     bool hitTriggers = false;
+    // A collider the cast starts inside (the caster's own capsule), left out before it is even
+    // looked at: the same hits, for less (a sphere starting inside a capsule costs the narrow
+    // phase a penetration search).
+    const Collider* ignore = nullptr;
 };
 
 // The nearest hit along `direction` (any length) within `range` metres (capped at 10 km).

@@ -102,6 +102,7 @@ struct QueryRules {
     LayerMask layers = kAllLayers;
     bool hitTriggers = false;
     std::uint32_t excludeOwner = 0; // 0: none
+    const btCollisionObject* excludeObject = nullptr; // left out before it is looked at
     bool skipStartOverlap = false;
 };
 
@@ -146,6 +147,9 @@ public:
     void place(Collider& c, Vec3 centre, Quat rotation);
     const btConvexShape* convexShape(const Collider& c) const;
     std::uint32_t ownerOf(const Collider& c) const;
+    // The collision object that is the collider alone (its own, or its body's when it is the
+    // body's only solid); nullptr when there is none.
+    const btCollisionObject* objectOf(const Collider& c) const;
 
     Collider* colliderOf(const btCollisionObject* o, int child) const;
     const std::vector<std::unique_ptr<physics_detail::ColliderSlot>>& colliders() const { return colliders_; }

@@ -17,10 +17,11 @@ PhysicsWorld* worldOf(const Scene& scene) {
     return scene.module<PhysicsWorld>();
 }
 
-QueryRules rulesOf(const QueryFilter& f) {
+QueryRules rulesOf(const PhysicsWorld& w, const QueryFilter& f) {
     QueryRules r;
     r.layers = f.layers;
     r.hitTriggers = f.hitTriggers;
+    if (f.ignore) r.excludeObject = w.objectOf(*f.ignore);
     return r;
 }
 
@@ -52,10 +53,10 @@ std::vector<RayHit> cast(Scene& scene, Vec3 origin, float radius, Vec3 direction
     std::vector<RawHit> hits;
     Vec3 to = origin + direction * range;
     if (radius == 0) {
-        w->rayTest(origin, to, rulesOf(filter), all, hits);
+        w->rayTest(origin, to, rulesOf(*w, filter), all, hits);
     } else {
         btSphereShape sphere(radius);
-        QueryRules rules = rulesOf(filter);
+        QueryRules rules = rulesOf(*w, filter);
         rules.skipStartOverlap = true;
         w->sweepTest(sphere, toBt(origin, identityQuat()), toBt(to, identityQuat()), rules, all, hits);
     }

@@ -117,6 +117,7 @@ bool wanted(const PhysicsWorld& w, const QueryRules& rules, const btCollisionObj
     const Entry* e = entryOf(o);
     if (!e) return false;
     if (rules.excludeOwner && e->owner == rules.excludeOwner) return false;
+    if (o == rules.excludeObject) return false;
     if (e->trigger && !rules.hitTriggers) return false;
     if (e->collider) return rules.layers.contains(e->collider->config.layer);
     if (e->body) return (e->body->layers & rules.layers.bits) != 0;
@@ -921,6 +922,14 @@ const btConvexShape* PhysicsWorld::convexShape(const Collider& c) const {
     const ColliderSlot* s = c.slot_;
     if (!s || !s->shape || !s->shape->isConvex()) return nullptr;
     return static_cast<const btConvexShape*>(s->shape.get());
+}
+
+const btCollisionObject* PhysicsWorld::objectOf(const Collider& c) const {
+    const ColliderSlot* s = c.slot_;
+    if (!s) return nullptr;
+    if (s->object) return s->object.get();
+    if (s->body && s->body->solidsBuilt.size() == 1 && s->body->solidsBuilt[0] == s) return s->body->rb.get();
+    return nullptr;
 }
 
 std::uint32_t PhysicsWorld::ownerOf(const Collider& c) const {

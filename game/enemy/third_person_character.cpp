@@ -95,7 +95,8 @@ bool ThirdPersonCharacter::headroomBlocked() const {
     const CapsuleCollider& capsule = *m_Capsule;
     float r = capsule.radius * k_Half;
     Vec3 from = transform().position() + kUp * r;
-    return sphereCast(scene(), from, r, kUp, m_CapsuleHeight - r, QueryFilter{kAllLayers, false}).has_value();
+    return sphereCast(scene(), from, r, kUp, m_CapsuleHeight - r, QueryFilter{kAllLayers, false, &capsule})
+        .has_value();
 }
 
 void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {

@@ -132,7 +132,7 @@ void FirstPersonController::onPhysicsStep() {
 
     // Along the ground under the capsule, so that slopes are walked, not climbed into.
     CharacterCapsule& cap = *m_CharacterController;
-    QueryFilter all{kAllLayers, false};
+    QueryFilter all{kAllLayers, false, &cap};
     Vec3 centre = t.position() + t.rotation() * cap.center;
     if (auto hit = sphereCast(scene(), centre, cap.radius, -kUp, cap.height / 2, all))
         desired -= glm::dot(desired, hit->normal) * hit->normal;
