@@ -4,6 +4,8 @@
 //                     per frame, every agent is sent after the target (as the enemy's brain
 //                     does) and the crowd moves once
 //   NavMeshBuildHouse 40 rooms of walls, doorways and furniture on one floor
+//   NavMeshFollowsAWay/T  the same house (tiles of T cells): a crate shown in a room and hidden
+//                     again, one physics step each; the mesh builds the tiles around it again
 #include "engine/core/runtime.h"
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
@@ -97,6 +99,35 @@ void BM_NavMeshBuildHouse(benchmark::State& state) {
     state.counters["tiles"] = info.tiles;
 }
 BENCHMARK(BM_NavMeshBuildHouse)->Unit(benchmark::kMillisecond);
+
+void BM_NavMeshFollowsAWay(benchmark::State& state) {
+    const int tile = static_cast<int>(state.range(0));
+    Runtime rt(1);
+    rt.scenes().add({"House", [tile](Scene& s, std::vector<std::string>&) {
+                         s.setSettings({{"navigation", {{"tileSize", tile}}}});
+                         buildHouse(s);
+                         GameObject& way = s.create("Way");
+                         way.transform().setPosition({-2.5f, 0.3f, 0});
+                         way.add<BoxCollider>().size = {1.2f, 0.6f, 1.2f};
+                         way.setActive(false);
+                         return true;
+                     }});
+    rt.loadNow(0);
+    Scene& scene = *rt.scene();
+    int tiles = navMeshInfo(scene).tiles;
+    GameObject& way = *scene.findPath("Way");
+    int before = navMeshInfo(scene).tilesRebuilt;
+    for (auto _ : state) {
+        way.setActive(true);
+        rt.frame(rt.time().fixedDeltaTime() + 1e-6);
+        way.setActive(false);
+        rt.frame(rt.time().fixedDeltaTime() + 1e-6);
+    }
+    state.counters["tiles"] = tiles;
+    state.counters["rebuilt_each"] =
+        static_cast<double>(navMeshInfo(scene).tilesRebuilt - before) / static_cast<double>(2 * state.iterations());
+}
+BENCHMARK(BM_NavMeshFollowsAWay)->Arg(64)->Arg(32)->Arg(24)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
