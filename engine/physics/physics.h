@@ -69,6 +69,7 @@ private:
     physics_detail::ColliderSlot* slot_ = nullptr;
     bool everInWorld_ = false;
     bool moving_ = false; // without a body: made, shown or moved after the scene loaded
+    std::uint64_t leftAt_ = 0; // its object's world version where it was when it left the world
 };
 
 class BoxCollider : public Collider {

@@ -319,6 +319,9 @@ void PhysicsWorld::addCollider(Collider& c) {
     colliders_.push_back(std::move(s));
     // Only what the scene was laid out with counts as static; a copy made later moves.
     if (!c.everInWorld_ && loaded_) c.moving_ = true;
+    // Moved while it was out of the world (its object hidden, or the collider off): it has
+    // moved since the scene loaded, as much as if it had moved in view.
+    if (c.everInWorld_ && loaded_ && c.object().transform().worldVersion() != c.leftAt_) c.moving_ = true;
     c.everInWorld_ = true;
     readConfig(c, slot.config);
     placeSlot(slot);
@@ -329,6 +332,9 @@ void PhysicsWorld::addCollider(Collider& c) {
 void PhysicsWorld::removeCollider(Collider& c) {
     ColliderSlot* s = c.slot_;
     if (!s) return;
+    // Where it was when last placed: a move made since (in the frame it is hidden in, before a
+    // step saw it) counts as a move too.
+    c.leftAt_ = s->object && !s->body ? s->version : c.object().transform().worldVersion();
     // Overlaps in progress end with a leave at the next step.
     for (auto it = overlaps_.begin(); it != overlaps_.end();) {
         if ((it->first >> 32) == s->id || (it->first & 0xffffffffu) == s->id) {

@@ -243,6 +243,67 @@ TEST_F(PhysicsTriggers, KinematicBodyMovedOutLeavesWhileAnotherStaysInside) {
     EXPECT_FALSE(contains(got, "Volume leave Stayer"));
 }
 
+// A lone collider of the scene's layout moved while it was out of the world (its object hidden or
+// the collider off) has moved since the load: shown inside a static volume, it enters. Hidden
+// and shown where it was (inside from the start), it is as static as before and never reports.
+TEST_F(PhysicsTriggers, ColliderMovedWhileOutOfTheWorldCountsAsMoving) {
+    struct Case {
+        const char* what;
+        float startX; // the volume spans -1..1
+        void (*act)(GameObject& crate, PhysicsFixture& f);
+        bool enters;
+    };
+    const Case cases[] = {
+        {"moved in while hidden", 10,
+         [](GameObject& c, PhysicsFixture& f) {
+             c.setActive(false);
+             f.steps(1);
+             c.transform().setPosition({0.5f, 0, 0});
+             f.steps(1);
+             c.setActive(true);
+         },
+         true},
+        {"moved in while its collider is off", 10,
+         [](GameObject& c, PhysicsFixture& f) {
+             c.get<BoxCollider>()->setEnabled(false);
+             f.steps(1);
+             c.transform().setPosition({0.5f, 0, 0});
+             c.get<BoxCollider>()->setEnabled(true);
+         },
+         true},
+        {"moved in and hidden in one frame", 10,
+         [](GameObject& c, PhysicsFixture& f) {
+             c.transform().setPosition({0.5f, 0, 0});
+             c.setActive(false);
+             f.steps(1);
+             c.setActive(true);
+         },
+         true},
+        {"hidden and shown where it was", 0.5f,
+         [](GameObject& c, PhysicsFixture& f) {
+             c.setActive(false);
+             f.steps(1);
+             c.setActive(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        build = [this, &c](Scene& s) {
+            GameObject& v = boxAt(s, "Volume", {0, 0, 0}, Vec3(2));
+            v.get<BoxCollider>()->isTrigger = true;
+            record(v);
+            boxAt(s, "Crate", {c.startX, 0, 0}, Vec3(0.5f));
+        };
+        load();
+        steps(2);
+        c.act(*find("Crate"), *this);
+        steps(2);
+        EXPECT_EQ(contains(log, "Volume enter Crate"), c.enters);
+    }
+}
+
 TEST_F(PhysicsTriggers, FallingBodyPassesThroughAVolume) {
     build = [this](Scene& s) {
         floor(s);
