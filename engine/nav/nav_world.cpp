@@ -92,7 +92,6 @@ NavMeshInfo NavWorld::rebuild() {
 }
 
 void NavWorld::install(BuiltMesh built) {
-    ++meshVersion_;
     for (auto& s : agents_) leaveCrowd(*s);
     crowd_.reset();
     query_.reset();
@@ -203,7 +202,6 @@ void NavWorld::followLayout() {
 }
 
 void NavWorld::applyChange(Vec3 lo, Vec3 hi) {
-    ++meshVersion_; // destinations are looked for again
     dirtyLo_ = Vec3(1e30f);
     dirtyHi_ = Vec3(-1e30f);
     int rebuilt = 0;
@@ -484,9 +482,6 @@ bool NavWorld::setDestination(NavAgent& a, Vec3 target) {
     AgentSlot* s = a.slot_;
     if (!s) return false;
     ensureBuilt();
-    // The same destination again (a patrol heading for its waypoint every frame) on the same
-    // mesh changes nothing: no search for its nearest point.
-    if (s->hasDestination && s->mesh == meshVersion_ && target == s->destination) return true;
     s->destination = target;
     Vec3 on;
     dtPolyRef ref;
@@ -500,7 +495,6 @@ bool NavWorld::setDestination(NavAgent& a, Vec3 target) {
         if (had && s->index >= 0) crowd_->resetMoveTarget(s->index);
         return false;
     }
-    s->mesh = meshVersion_;
     if (s->hasDestination && s->targetRef == ref && distance(on, s->target) < 0.01f) return true;
     s->hasDestination = true;
     s->target = on;

@@ -92,7 +92,6 @@ struct AgentSlot {
     bool stopped = false;        // inside the stopping distance
     Vec3 stoppedAt{0};           // the target it stopped short of
     std::uint64_t version = 0;   // its object's world version when the agent last placed it
-    std::uint64_t mesh = 0;      // the mesh its destination was put on
     double sinceSearch = 0;      // seconds since its path was last searched afresh
     float radius = 0, height = 0, speed = 0, acceleration = 0;
     mutable float remaining = std::numeric_limits<float>::infinity();
@@ -184,7 +183,6 @@ private:
     // Changes seen while the mesh was still being built, applied once it is.
     bool dirty_ = false;
     Vec3 dirtyLo_{1e30f}, dirtyHi_{-1e30f};
-    std::uint64_t meshVersion_ = 0;   // counts the meshes installed
 };
 
 } // namespace gorvo
