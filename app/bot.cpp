@@ -467,6 +467,7 @@ bool Bot::prelude(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
 Bot::Status Bot::play(InputFeed& feed, Runtime& rt, double now) {
     rt_ = &rt;
     double dt = lastNow_ < 0 ? 0 : now - lastNow_;
+    dt_ = dt;
     lastNow_ = now;
     now_ = now;
     ++frame_;
@@ -530,7 +531,9 @@ bool Bot::turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::op
         return false;
     }
     // Half the remaining turn a frame, as a thumb closes in on where it wants to look, and no
-    // more than maxStep degrees a frame.
+    // more than maxStep degrees a frame: a sixtieth of a second's worth, so that a window slower
+    // than 60 frames a second (llvmpipe on a busy machine) turns as far in a second.
+    if (dt_ > 1.5 / 60) maxStep *= static_cast<float>(std::min(dt_, 0.25) * 60);
     Vec2 drag{std::clamp(eh * 0.5f, -maxStep, maxStep) / k, std::clamp(-ep * 0.5f, -maxStep, maxStep) / k};
     Vec2 next = look_.at + drag;
     // A thumb that reaches the panel's edge lifts and starts again from its middle.

@@ -109,6 +109,7 @@ private:
     Runtime* rt_ = nullptr;
     double now_ = 0;
     double lastNow_ = -1;
+    double dt_ = 0; // this frame's time since the last
     long long frame_ = 0;
 
     Finger stick_{11}, look_{12}, tapper_{13};
