@@ -27,7 +27,8 @@ struct EscapeRun : ::testing::Test {
         fs::create_directories(dir);
     }
     void TearDown() override { fs::remove_all(dir); }
-    std::string log; // what the last run logged
+    std::string log;   // what the last run logged
+    std::string scene; // its objects at the end (--dump-scene)
 
     // A player who has woken up in the shed, been through the house and came out of its back
     // door with these items.
@@ -47,7 +48,7 @@ struct EscapeRun : ::testing::Test {
         Options o;
         std::string error;
         EXPECT_TRUE(parseOptions({"--headless", "--scene", "Shed and Area", "--data-dir", (dir / "data").string(),
-                                  "--bot", (dir / "escape.route").string(), "--trace", (dir / "t.jsonl").string()},
+                                  "--bot", (dir / "escape.route").string(), "--trace", (dir / "t.jsonl").string(), "--dump-scene"},
                                  o, error))
             << error;
         std::ostringstream out, err;
@@ -55,6 +56,7 @@ struct EscapeRun : ::testing::Test {
         LogSink before = setLogSink([this](LogLevel, std::string_view m) { log.append(m).append("\n"); });
         EXPECT_EQ(runGame(o, out, err), 0) << err.str();
         setLogSink(before);
+        scene = out.str();
         std::vector<nlohmann::json> events;
         std::ifstream in(dir / "t.jsonl");
         for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
@@ -94,6 +96,8 @@ wait 2
     EXPECT_EQ(count(events, "text_shown", "text", "The gate is closed."), 0);
     EXPECT_GE(count(events, "text_shown", "object", "EndingPanel"), 1);
     EXPECT_EQ(log.find("fell out of the world"), std::string::npos) << "handed back on the road, the player stands on it";
+    // The panel alone: the on-screen controls (and the album's button with them) are put away.
+    EXPECT_NE(scene.find("GameManager/Canvas/Controls\tinactive"), std::string::npos);
     // The world is saved at the ending: the grounds' own flag among the others.
     auto store = PrefsStore::open(PrefsStore::defaultFile(dir / "data"));
     EXPECT_EQ(store->getInt("GorvoArea", 0), 1);
