@@ -260,6 +260,11 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
             out.seed = static_cast<std::uint64_t>(v);
             continue;
         }
+        if (verb == "never") {
+            if (w.size() != 2 || w[1] != "caught") return fail("expected never caught");
+            out.neverCaught = true;
+            continue;
+        }
         if (verb == "start") {
             if (!want(2, "start SCENE")) return false;
             out.start = w[1];
@@ -346,6 +351,7 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
 Bot::Bot(Route route, std::string fileName) : route_(std::move(route)), file_(std::move(fileName)) {}
 
 void Bot::observe(const nlohmann::ordered_json& line) {
+    if (route_.neverCaught && line.value("event", "") == "player_caught") caught_ = true;
     events_.push_back(line);
     // Only the events of this step and the one before are looked at.
     while (firstEvent_ < prevFirstEvent_ && !events_.empty()) {
@@ -481,6 +487,13 @@ Bot::Status Bot::play(InputFeed& feed, Runtime& rt, double now) {
     if (!failure_.empty()) return Status::Failed;
     if (step_ >= route_.steps.size()) return Status::Done;
 
+    // A catch costs the story its key items (the restart takes back what no portal stored): a
+    // route that must not be caught stops here, not many steps on where a lost item shows.
+    if (caught_) {
+        liftAll(feed);
+        fail("Gorvo caught the player, and the route says never caught");
+        return Status::Failed;
+    }
     Scene* scene = rt.scene();
     if (!scene) return Status::Playing;
     if (!stepStarted_) {

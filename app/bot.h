@@ -55,6 +55,7 @@ struct Route {
     std::vector<RouteStep> steps;
     std::optional<std::uint64_t> seed; // "seed N": the run's seed unless --seed says otherwise
     std::string start;                 // "start SCENE": where the run starts unless --scene says
+    bool neverCaught = false;          // "never caught": a catch by Gorvo ends the run as failed
 };
 
 // Parses a route; false with "FILE:LINE: what is wrong: the line" in `error`.
@@ -106,6 +107,7 @@ private:
     double phaseAt_ = 0;  // when that part began
     double doorTapAt_ = -1e9; // when a walk last opened a door in its way
     std::string failure_;
+    bool caught_ = false; // Gorvo caught the player in a route that says "never caught"
     Runtime* rt_ = nullptr;
     double now_ = 0;
     double lastNow_ = -1;
