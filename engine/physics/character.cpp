@@ -181,6 +181,18 @@ private:
                 // A wall or a slope too steep to walk: it blocks sideways only, it never lifts.
                 Vec3 flat{n.x, 0, n.z};
                 if (length(flat) > 1e-4f) n = glm::normalize(flat);
+                // A capsule already within the skin of an edge (a thin door leaf's end) and
+                // moving along it, not into it, is met again at once by every sweep, and the
+                // normal of such a touch may point either way: it stood still there. It steps
+                // back off the edge, away from the point touched, and goes on.
+                Vec3 away{pos.x - h.point.x, 0, pos.z - h.point.z};
+                if (travel < 1e-4f && length(away) > 1e-4f && length(flat) > 1e-4f) {
+                    if (dot(n, away) < 0) n = -n;
+                    if (dot(dir, n) > -0.05f) {
+                        pos += n * (0.5f * skin_);
+                        continue;
+                    }
+                }
             }
             Vec3 rest = dir * (len - travel);
             remaining = rest - dot(rest, n) * n;

@@ -172,5 +172,25 @@ TEST_F(PhysicsCapsule, DoesNotCollideWithWhatItCarries) {
     EXPECT_NEAR(pos().z, 0.4f, 0.02f);
 }
 
+// Past the end of a thin door leaf, close enough to touch its edge: the capsule goes on along it
+// (a sweep from within the skin of such an edge met it at once, each time, and held it there).
+TEST_F(PhysicsCapsule, WalksOnPastTheEdgeOfAThinLeafItBrushes) {
+    build = [build = build](Scene& s) {
+        build(s);
+        boxAt(s, "Leaf", {0, 1.05f, 1.0f}, {1.1f, 2.1f, 0.05f});
+        s.findPath("FPSController")->get<CharacterCapsule>()->radius = 0.35f;
+    };
+    // From beside the leaf's end (x -0.55, z 0.975), heading east and a little south, as the bot
+    // walked out of the owner's room, a few frame times.
+    for (float dt : {1 / 60.0f, 1 / 30.0f, 1 / 20.0f}) {
+        load();
+        find("FPSController")->transform().setPosition({-0.86f, 0.92f, 0.79f});
+        cap().move({0, -0.1f, 0});
+        Vec3 dir = glm::normalize(Vec3{0.959f, 0, -0.285f});
+        for (int i = 0; i < static_cast<int>(1.0f / dt); ++i) cap().move((dir * 3.0f + Vec3(0, -10, 0)) * dt);
+        EXPECT_GT(pos().x, 0.5f) << "frame time " << dt << ": held at " << pos().x << ", " << pos().z;
+    }
+}
+
 } // namespace
 } // namespace gorvo::physicstest
