@@ -197,5 +197,18 @@ TEST(BotSteps, TheRouteChoosesSeedAndSceneUnlessTheCommandLineDoes) {
     EXPECT_EQ(menu.out.rfind("scene\t0\tMenu\n", 0), 0u) << menu.out;
 }
 
+// The story played at half the frame rate, as a slow phone or window plays it: the walks, turns,
+// doors and the capsule's slides hold at a thirtieth of a second. Gorvo's rounds come out
+// otherwise at another frame time (he draws from the run's random numbers after the footsteps'
+// sounds), so the seed is one whose rounds leave the crossings clear at 1/30 as at 1/60.
+TEST(BotFrameTime, TheStoryPlaysToItsEndAtAThirtiethOfASecond) {
+    TempDir dir("story30");
+    fs::path file = fs::path(GORVO_SOURCE_DIR) / "tests/routes/story.route";
+    GameRun r = runGameWith({"--headless", "--bot", file.string(), "--seed", "7", "--fixed-dt", "0.0333333",
+                         "--data-dir", (dir.path / "data").string(), "--trace", (dir.path / "trace.jsonl").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readFile(dir.path / "trace.jsonl").find("\"object\":\"EndingCanvas/EndingPanel/Text\""), std::string::npos);
+}
+
 } // namespace
 } // namespace gorvo
