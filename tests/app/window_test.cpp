@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "tests/app/shell.h"
+#include "tests/shipped_build_list.h"
 
 namespace gorvo {
 namespace {
@@ -70,10 +71,7 @@ TEST_F(WindowRun, TheMenuIsDrawnWithItsTitleOnItsBackground) {
     Runtime rt;
     rt.setPrefs(store.get());
     rt.provide<AdsService>(&ads);
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> errors;
-    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-    installBuildList(rt, list);
+    ASSERT_TRUE(installShippedBuildList(rt));
     ASSERT_TRUE(rt.loadNow(0));
     rt.frame(1.0 / 60);
     std::vector<UIDrawItem> items;

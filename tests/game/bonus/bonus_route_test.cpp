@@ -12,6 +12,7 @@
 #include "game/flow/game_manager.h"
 #include "game/interaction/level_portal.h"
 #include "game/save/keys.h"
+#include "tests/shipped_build_list.h"
 
 #include <filesystem>
 #include <fstream>
@@ -33,10 +34,7 @@ struct BonusRoute : ::testing::Test {
     void SetUp() override {
         rt.setPrefs(store.get());
         ASSERT_TRUE(rt.trace().open(traceFile));
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        installBuildList(rt, list);
+        ASSERT_TRUE(installShippedBuildList(rt));
         for (int i = 0; i < 10; ++i) store->setInt(keys::collectIndex(i), 1);
         store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
     }

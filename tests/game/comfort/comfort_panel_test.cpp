@@ -8,6 +8,7 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/comfort/comfort_settings.h"
+#include "tests/shipped_build_list.h"
 
 #include <filesystem>
 #include <fstream>
@@ -149,10 +150,7 @@ TEST(BrightnessCheckScreen, ShowsUntilDoneAndShadesItsSymbolAsThePictureWould) {
     Runtime rt;
     rt.setPrefs(store.get());
     rt.provide<DeviceSettingsFile>(&settings);
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> errors;
-    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-    installBuildList(rt, list);
+    ASSERT_TRUE(installShippedBuildList(rt));
     auto screen = [&] { return rt.scene()->findPath("Canvas/BrightnessCheck/Panel"); };
     for (bool ask : {false, true}) {
         settings.askBrightness = ask;

@@ -9,6 +9,7 @@
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/lose_player.h"
 #include "game/interaction/doors.h"
+#include "tests/shipped_build_list.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -89,10 +90,7 @@ TEST(GorvoOnTheGroundFloor, AWardrobeShutDuringAChaseSendsHimBackToHisRounds) {
     auto store = PrefsStore::inMemory();
     Runtime rt{4};
     rt.setPrefs(store.get());
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> errors;
-    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-    installBuildList(rt, list);
+    ASSERT_TRUE(installShippedBuildList(rt));
     ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
     auto frames = [&](int n) {
         for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);

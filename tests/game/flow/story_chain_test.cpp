@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
+#include "tests/shipped_build_list.h"
 
 #include <filesystem>
 #include <fstream>
@@ -147,10 +148,7 @@ TEST(StoryEnding, OnlyTheCarReachesTheEnding) {
     prefs->setInt("PortalIndex", 2);
     Runtime rt{1};
     rt.setPrefs(prefs.get());
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> loadErrors;
-    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, loadErrors));
-    installBuildList(rt, list);
+    ASSERT_TRUE(installShippedBuildList(rt));
     std::vector<std::string> errors;
     ASSERT_TRUE(rt.loadNow(2, &errors)) << (errors.empty() ? "" : errors[0]);
     auto frames = [&](int n) {

@@ -6,6 +6,7 @@
 #include "engine/nav/nav.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
+#include "tests/shipped_build_list.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,7 @@ TEST_P(StoryWayMesh, APathGetsThereOnlyOnceTheWayIsShown) {
     for (auto& [k, v] : c.store) store->setInt(k, v);
     Runtime rt{4};
     rt.setPrefs(store.get());
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> errors;
-    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-    installBuildList(rt, list);
+    ASSERT_TRUE(installShippedBuildList(rt));
     ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(c.scene)));
     for (int i = 0; i < 3; ++i) rt.frame(1.0 / 60);
     auto path = findPath(*rt.scene(), c.from, c.to);

@@ -12,6 +12,7 @@
 #include "game/player/for_cam_rotate.h"
 #include "game/interaction/level_portal.h"
 #include "game/save/collectables.h"
+#include "tests/shipped_build_list.h"
 
 #include <filesystem>
 #include <fstream>
@@ -37,10 +38,7 @@ struct PortalRoute : ::testing::Test {
         store->setObserver([this](const PrefEvent& e) {
             if (e.kind == PrefEvent::Set) rt.trace().emit("pref_set", {{"key", e.key}, {"value", e.value.i}});
         });
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        installBuildList(rt, list);
+        ASSERT_TRUE(installShippedBuildList(rt));
     }
     void TearDown() override {
         store->setObserver({});

@@ -5,6 +5,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/shipped_build_list.h"
 
 #include <array>
 #include <cstdio>
@@ -93,10 +94,7 @@ struct ShippedMenu : ::testing::Test {
     void SetUp() override {
         rt.setPrefs(store.get());
         rt.provide<DeviceLanguage>(&device);
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        installBuildList(rt, list);
+        ASSERT_TRUE(installShippedBuildList(rt));
     }
     void open(int index) {
         std::vector<std::string> errors;

@@ -5,6 +5,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/shipped_build_list.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +19,7 @@ struct ShippedIntro : ::testing::Test {
     void SetUp() override {
         rt.setPrefs(store.get());
         rt.provide<AdsService>(&ads);
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        installBuildList(rt, list);
+        ASSERT_TRUE(installShippedBuildList(rt));
         ASSERT_TRUE(rt.loadNow(1));
         seconds(0.5);
     }

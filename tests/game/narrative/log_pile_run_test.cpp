@@ -6,6 +6,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "game/narrative/logs.h"
+#include "tests/shipped_build_list.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,7 @@ TEST(LogPileRun, ReleasingThePileBreaksTheCratesAndTheCollectableCanBeTaken) {
     rt.setPrefs(store.get());
     store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
     rt.provide<AdsService>(&ads);
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> errors;
-    ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-    installBuildList(rt, list);
+    ASSERT_TRUE(installShippedBuildList(rt));
     ASSERT_TRUE(rt.loadNow(2));
     auto seconds = [&](double s) {
         for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) rt.frame(1.0 / 60);

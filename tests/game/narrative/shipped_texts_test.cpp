@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "game/locale_audio/localisation.h"
 #include "game/narrative/messages.h"
+#include "tests/shipped_build_list.h"
 
 #include <filesystem>
 #include <fstream>
@@ -29,10 +30,7 @@ struct ShippedTexts : ::testing::Test {
         rt.setPrefs(store.get());
         rt.provide<AdsService>(&ads);
         rt.provide<DeviceLanguage>(&device);
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        installBuildList(rt, list);
+        ASSERT_TRUE(installShippedBuildList(rt));
     }
     void TearDown() override { std::filesystem::remove(trace); }
     // What text_shown reported for objects under `prefix`.

@@ -10,6 +10,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/loader.h"
 #include "game/props/fog_changer.h"
+#include "tests/shipped_build_list.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +25,7 @@ struct ShippedProps : ::testing::Test {
         rt.setPrefs(store.get());
         store->setInt("WakeUpScene", 1); // woken up in the shed before: the grounds open in play
         rt.provide<AdsService>(&ads);
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        installBuildList(rt, list);
+        ASSERT_TRUE(installShippedBuildList(rt));
     }
     void open(int index) {
         ASSERT_TRUE(rt.loadNow(index));
