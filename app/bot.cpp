@@ -390,6 +390,16 @@ void Bot::tap(InputFeed& feed, Vec2 at) {
     tapUp_ = true;
 }
 
+// The press a player gives a door or a wardrobe: the Use button when it shows (a button covered
+// where no finger reaches takes nothing), else the E key.
+void Bot::pressUse(InputFeed& feed, Scene& scene) {
+    if (GameObject* b = shownActionButton(scene)) {
+        if (auto at = pressPoint(scene, *b, screenCenter(*b))) tap(feed, *at);
+    } else {
+        pressKey(feed, Key::E);
+    }
+}
+
 void Bot::pressKey(InputFeed& feed, Key k) {
     feed.key(k, true);
     keysToRelease_.push_back(k);
@@ -847,11 +857,7 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         }
         if (now - phaseAt_ > 1.0) {
             phaseAt_ = now;
-            if (GameObject* b = shownActionButton(scene)) {
-                if (auto at = pressPoint(scene, *b, screenCenter(*b))) tap(feed, *at);
-            } else {
-                pressKey(feed, Key::E);
-            }
+            pressUse(feed, scene);
         }
         return true;
     }
@@ -889,11 +895,7 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
             }
             if (now - phaseAt_ > 1.0) {
                 phaseAt_ = now;
-                if (GameObject* b = shownActionButton(scene)) {
-                    if (auto at = pressPoint(scene, *b, screenCenter(*b))) tap(feed, *at);
-                } else {
-                    pressKey(feed, Key::E);
-                }
+                pressUse(feed, scene);
             }
             return true;
         case 2: // inside
@@ -908,11 +910,7 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
             if (player->tag() == "Untagged" && !door->isOpen()) return done();
             if ((facing || now - phaseAt_ > 2.0) && door->isOpen() && now - phaseAt_ > 0.3) {
                 phaseAt_ = now;
-                if (GameObject* b = shownActionButton(scene)) {
-                    if (auto at = pressPoint(scene, *b, screenCenter(*b))) tap(feed, *at);
-                } else {
-                    pressKey(feed, Key::E);
-                }
+                pressUse(feed, scene);
             }
             return true;
         }

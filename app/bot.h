@@ -90,6 +90,7 @@ private:
                      std::optional<float> pitch, float maxStep);
     void tap(InputFeed& feed, Vec2 at);
     void pressKey(InputFeed& feed, Key k);
+    void pressUse(InputFeed& feed, Scene& scene);
     void press(InputFeed& feed, Finger& f, Vec2 at);
     void moveTo(InputFeed& feed, Finger& f, Vec2 at);
     void lift(InputFeed& feed, Finger& f);
