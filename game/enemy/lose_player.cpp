@@ -34,8 +34,10 @@ void LosePlayer::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag(names::kEnemyTag)) return;
     // Hidden in a closed wardrobe the player cannot be caught, however close he walks by.
     if (!object().compareTag(names::kPlayerTag)) return;
+    // Gorvo's reach and body touch the player's capsule and view one after another, each a
+    // contact of its own: the steps repeat, as they may, but the catch is one event.
     Trace& trace = runtime().trace();
-    if (trace.enabled()) trace.emit("player_caught", {{"enemy", other.owner().path()}});
+    if (trace.enabled() && !Catched) trace.emit("player_caught", {{"enemy", other.owner().path()}});
     animator->setTrigger(names::kPlayerCatched);
     if (scenes().currentName() != names::kBonusLevel) {
         startSequence(RestartDelay());

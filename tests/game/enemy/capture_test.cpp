@@ -2,7 +2,6 @@
 // the view swings to the marker and the level starts again about 3.1 s later with what was
 // stored kept and what was only carried lost.
 #include "enemy_fixture.h"
-
 #include "game/flow/game_manager.h"
 #include "game/player/first_person_controller.h"
 #include "game/player/for_cam_rotate.h"
@@ -74,6 +73,28 @@ TEST_F(EnemyCapture, ACatchRestartsTheLevelWithTheStoredKeysKept) {
     EXPECT_NE(find("AIThirdPersonController"), nullptr) << "a new scene, a new enemy";
 }
 
+// His reach and his body reach the player's capsule and view one after another, each a contact
+// of its own: the catch's steps run again, the trace tells of one catch.
+TEST_F(EnemyCapture, ASecondContactIsNoSecondCatch) {
+    objects = R"(, {"name": "Hand", "tag": "Enemy", "position": [-20, 0.9, -20], "components": [
+        {"type": "SphereCollider", "isTrigger": true, "radius": 0.5}, {"type": "RigidBody", "isKinematic": true}]})";
+    gorvoAt = "[0, 0, 0]";
+    playerAt = "[3, 0, 0.3]";
+    listen();
+    load();
+    frames(2);
+    putPlayer(gorvoAtNow() + Vec3(1.0f, 0, 0.3f));
+    int f = 0;
+    while (!player().get<LosePlayer>()->Catched && f++ < 30) frames(1);
+    ASSERT_TRUE(player().get<LosePlayer>()->Catched);
+    find("Hand")->transform().setPosition(player().transform().position() + Vec3(0, 0.9f, 0));
+    frames(6);
+    EXPECT_EQ(events("player_caught").size(), 1u);
+    int fired = 0;
+    for (auto& e : events("animator_trigger")) fired += e["trigger"] == "PlayerCatched";
+    EXPECT_EQ(fired, 2) << "the steps of a catch run for each contact";
+}
+
 TEST_F(EnemyCapture, OnlyAnEnemyCatches) {
     // Something else walks into the player: nothing happens.
     objects = R"(, {"name": "Cart", "position": [20, 0.5, 20], "components": [
@@ -93,7 +114,8 @@ TEST_F(EnemyCapture, AHiddenPlayerIsNotCaught) {
     seconds(0.5);
     EXPECT_EQ(scene().findWithTag("ViewDirectionMarker"), nullptr);
     EXPECT_NE(find("AIThirdPersonController"), nullptr);
-    EXPECT_FALSE(player().get<LosePlayer>()->Catched) << "his reach goes through the wardrobe's walls, the catch does not";
+    EXPECT_FALSE(player().get<LosePlayer>()->Catched)
+        << "his reach goes through the wardrobe's walls, the catch does not";
 }
 
 } // namespace
