@@ -62,6 +62,9 @@ float GameManager::sliderValue() const {
 
 void GameManager::clearStoreForNewGame() {
     prefs().deleteAll();
+    // The progress read from the store when the menu opened is gone with it: a new game begins
+    // at the intro, not in the level the cleared progress named.
+    levelmanager = 0;
     newGameStarted = 1;
     prefs().setInt(keys::kNewGameStarted, 1);
     prefs().save();
@@ -204,7 +207,9 @@ void GameManager::SettingsOn() {
 }
 
 void GameManager::SettingsOff() {
-    show(Settings, false);
+    // The pause menu carries the sensitivity slider itself, with no settings panel of its own:
+    // its buttons store the sensitivity through this with Settings unset.
+    if (Settings) show(Settings, false);
     looksens = sliderValue();
     prefs().setFloat(keys::kLookSens, looksens);
     prefs().save();

@@ -102,7 +102,9 @@ TEST_F(FlowFixture, FirstNewGameStartsAtOnceAndASecondAsksFirst) {
     EXPECT_EQ(store->entries().size(), 1u);
     EXPECT_EQ(store->getInt("newGameStarted"), 1);
     frames(6);
-    EXPECT_EQ(scene(), 4); // levelmanager 3 was read when the menu opened; LevelRestore resets it
+    EXPECT_EQ(scene(), 1) << "a new game over saved progress begins at the intro, with progress 0";
+    EXPECT_EQ(gm().levelmanager, 0);
+    EXPECT_FALSE(store->hasKey("levelmanager"));
 }
 
 TEST_F(FlowFixture, ContinueOpensTheSceneAfterTheSavedProgress) {
