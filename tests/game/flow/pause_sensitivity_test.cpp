@@ -1,0 +1,53 @@
+// The pause menu's camera-sensitivity slider, as shipped: the value a player sets there is stored
+// when the menu closes (Resume, Restart or Menu), so the next scene, a restart after a catch, or
+// the next run starts with it.
+#include "engine/core/runtime.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/prefs_store.h"
+#include "engine/ui/ui.h"
+#include "game/flow/game_manager.h"
+#include "tests/shipped_build_list.h"
+
+#include <gtest/gtest.h>
+
+namespace gorvo {
+namespace {
+
+TEST(PauseSensitivity, TheSliderSetInThePauseMenuIsStoredWhenTheMenuCloses) {
+    for (const char* button : {"Resume", "Restart", "Menu"}) {
+        SCOPED_TRACE(button);
+        auto store = PrefsStore::inMemory();
+        AdsService ads{AdsSettings{false}};
+        Runtime rt{1};
+        rt.setPrefs(store.get());
+        rt.provide<AdsService>(&ads);
+        ASSERT_TRUE(installShippedBuildList(rt));
+        ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
+        rt.frame(1.0 / 60);
+        Scene& s = *rt.scene();
+        s.findPath("GameManager/Canvas/Controls/PauseButton")->get<Button>()->click();
+        rt.frame(1.0 / 60);
+        auto* slider = s.findPath("GameManager/Canvas/PauseMenu/SensSlider")->get<Slider>();
+        ASSERT_NE(slider, nullptr);
+        float chosen = slider->value > 40 ? 20 : 60;
+        slider->setValue(chosen);
+        s.findPath(std::string("GameManager/Canvas/PauseMenu/") + button)->get<Button>()->click();
+        ASSERT_TRUE(store->hasKey("looksens"));
+        EXPECT_FLOAT_EQ(store->getFloat("looksens"), chosen);
+        // The menu opens at the end of the frame; the others are followed by a reload.
+        if (std::string(button) != "Menu") {
+            std::vector<std::string> errors;
+            ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor"), &errors));
+        }
+        rt.frame(1.0 / 60);
+        rt.frame(1.0 / 60);
+        auto* gm = rt.scene()->findObjectOfType<GameManager>();
+        ASSERT_NE(gm, nullptr);
+        GameObject* again = gm->SensSlider.get();
+        ASSERT_NE(again, nullptr);
+        EXPECT_FLOAT_EQ(again->get<Slider>()->value, chosen);
+    }
+}
+
+} // namespace
+} // namespace gorvo
