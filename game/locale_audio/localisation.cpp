@@ -23,10 +23,14 @@ int Localisation::languageOf(const std::string& code) {
 
 const std::string* Localisation::textFor(int language) const {
     switch (language) {
-    case 1: return &EnglishText;
-    case 2: return &SpanishText;
-    case 3: return &RussianText;
-    default: return nullptr;
+    case 1:
+        return &EnglishText;
+    case 2:
+        return &SpanishText;
+    case 3:
+        return &RussianText;
+    default:
+        return nullptr;
     }
 }
 
@@ -40,6 +44,9 @@ void Localisation::onCreate() {
         // finds the flag set and writes nothing: a scene opens without a save per label.
         const DeviceLanguage* device = runtime().service<DeviceLanguage>();
         if (int lang = device ? languageOf(device->code()) : 0) Language = lang;
+        // "Language" holds 1, 2 or 3: a label whose scene value is none of them stores English,
+        // the language its labels show anyway.
+        if (Language < 1 || Language > 3) Language = 1;
         store.setInt(kLanguageKey, Language);
         store.setInt(kCheckKey, 1);
         store.save();
@@ -66,8 +73,10 @@ void Localisation::pick() {
     }
     showMarks();
     if (object().name() == names::kNewsText && label) {
-        const Ref<Label>* source = Language == 1 ? &english : Language == 2 ? &spanish : Language == 3 ? &russian
-                                                                                                           : nullptr;
+        const Ref<Label>* source = Language == 1   ? &english
+                                   : Language == 2 ? &spanish
+                                   : Language == 3 ? &russian
+                                                   : nullptr;
         if (source && *source) label->setText((*source)->text);
     }
 }

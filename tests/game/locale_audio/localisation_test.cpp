@@ -74,7 +74,8 @@ TEST_F(LocalisationFixture, FirstRunTakesTheDeviceLanguageOrTheFirstLabelsSceneV
     };
     for (Case c : {Case{"ru", 0, 3, "Новая игра", "001"}, Case{"es", 1, 2, "Nueva partida", "010"},
                    Case{"en", 3, 1, "New game", "100"}, Case{"de", 1, 1, "New game", "100"},
-                   Case{"", 0, 0, "scene text", "000"}}) {
+                   // No language the game speaks, and a first label with none either: English.
+                   Case{"", 0, 1, "New game", "100"}, Case{"de", 0, 1, "New game", "100"}}) {
         SCOPED_TRACE(c.device);
         store->deleteAll();
         device = DeviceLanguage(c.device);
@@ -104,7 +105,8 @@ TEST_F(LocalisationFixture, AButtonMovesTheMarkAtOnceAndTheLabelsAtTheirNextActi
     EXPECT_EQ(marks(), "010");
     EXPECT_EQ(text("Canvas/Title"), "New game"); // already showing: stays until the scene opens again
     find("Canvas/Later")->setActive(true);
-    EXPECT_EQ(text("Canvas/Later"), "Cerrar"); // first switched on after the choice: at once, not a frame late
+    EXPECT_EQ(text("Canvas/Later"),
+              "Cerrar"); // first switched on after the choice: at once, not a frame late
     rt.frame(1.0 / 60);
     EXPECT_EQ(text("Canvas/Later"), "Cerrar");
     open();
@@ -122,7 +124,8 @@ TEST_F(LocalisationFixture, TheLanguageObjectKeepsItsTextAndNewsTakesItsSourceLa
         store->setInt("checkDeviceLanguage", 1);
         store->setInt("Language", lang);
         open();
-        const char* news[] = {"The bonus level is open.", "El nivel extra está abierto.", "Бонусный уровень открыт."};
+        const char* news[] = {"The bonus level is open.", "El nivel extra está abierto.",
+                              "Бонусный уровень открыт."};
         EXPECT_EQ(text("Canvas/NewsText"), news[lang - 1]);
         // A label on the "Language" object itself is never replaced, even with its English text filled.
         EXPECT_EQ(text("Language"), "Language");
