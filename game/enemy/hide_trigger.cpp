@@ -12,7 +12,17 @@ void HideTrigger::onTriggerEnter(Collider& other) {
 }
 
 void HideTrigger::onTriggerLeave(Collider& other) {
-    if (other.object().compareTag(names::kPlayerTag)) Drobed = false;
+    GameObject& o = other.object();
+    if (o.compareTag(names::kPlayerTag)) {
+        Drobed = false;
+        return;
+    }
+    // A player shut in and then let out by Gorvo opening the wardrobe walks out still untagged:
+    // out of the wardrobe he is seen and caught again, and no longer inside it.
+    if (o.name() == names::kFPSController && o.compareTag(names::kUntagged)) {
+        o.setTag(names::kPlayerTag);
+        Drobed = false;
+    }
 }
 
 GORVO_REGISTER(HideTrigger) {

@@ -35,12 +35,35 @@ TEST_F(HidingTest, ShutInsideTheWardrobeThePlayerIsUntaggedUntilItOpens) {
     EXPECT_TRUE(drobed());
     pressE();
     EXPECT_EQ(player().tag(), "Player");
-    EXPECT_FALSE(button().activeSelf()) << "hidden although the player is still in range";
+    EXPECT_TRUE(button().activeSelf()) << "the player is still in range";
     auto tags = events("tag_changed");
     ASSERT_EQ(tags.size(), 2u);
     EXPECT_EQ(tags[0]["object"], "FPSController");
     EXPECT_EQ(tags[0]["tag"], "Untagged");
     EXPECT_EQ(tags[1]["tag"], "Player");
+}
+
+// Gorvo walking into a wardrobe opens it (only the swing and `Open` change), so a player shut in
+// there never opens it himself; walking out of the hiding volume makes him the player again.
+TEST_F(HidingTest, WalkingOutOfAWardrobeGorvoOpenedEndsTheHiding) {
+    wardrobe();
+    objects +=
+        R"(, {"name": "AIThirdPersonController", "tag": "Enemy", "position": [30, 0, 0], "components": [
+                    {"type": "RigidBody", "isKinematic": true},
+                    {"type": "CapsuleCollider", "radius": 0.3, "height": 1.8, "center": [0, 0.9, 0]}]})";
+    open(0, true);
+    walkTo(10);
+    pressE();
+    pressE();
+    ASSERT_EQ(player().tag(), "Untagged");
+    obj("AIThirdPersonController").transform().setPosition({11.5f, 0, 1.2f}); // beside the way out
+    frames(3);
+    ASSERT_TRUE(doors().isOpen()) << "Gorvo opened it";
+    walkTo(10.2);
+    EXPECT_EQ(player().tag(), "Untagged") << "still inside: still hidden";
+    walkTo(16);
+    EXPECT_FALSE(drobed());
+    EXPECT_EQ(player().tag(), "Player");
 }
 
 TEST_F(HidingTest, ShuttingTheWardrobeFromOutsideOrJustPassingThroughHidesNobody) {
@@ -61,7 +84,8 @@ TEST_F(HidingTest, ShuttingTheWardrobeFromOutsideOrJustPassingThroughHidesNobody
 
 TEST_F(HidingTest, OnlyAColliderTaggedPlayerCountsInTheHidingVolume) {
     wardrobe();
-    objects += R"(, {"name": "Prop", "position": [30, 1, 0], "components": [{"type": "RigidBody", "isKinematic": true},
+    objects +=
+        R"(, {"name": "Prop", "position": [30, 1, 0], "components": [{"type": "RigidBody", "isKinematic": true},
                     {"type": "BoxCollider", "size": [0.5, 0.5, 0.5]}]})";
     open();
     obj("Prop").transform().setPosition({10, 1, 0});
