@@ -7,6 +7,7 @@
 #include "engine/scene/scene_checks.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace gorvo {
 
@@ -29,10 +30,24 @@ EnemySpawner::Pace EnemySpawner::paceFor(float enemyCounter) {
 }
 
 void EnemySpawner::onFrame() {
-    if (hasRoom()) startSequence(SpawnDelay());
+    // One delay for each free place at most: a frame with room otherwise starts one more every
+    // frame, and frames go on while the game is paused, where none of them runs out.
+    if (hasRoom() && static_cast<float>(pending_) < std::floor(freePlaces())) startSequence(SpawnDelay());
 }
 
+namespace {
+// Counts a delay as pending for as long as it exists, however it ends.
+struct Pending {
+    int& count;
+    explicit Pending(int& c) : count(c) { ++count; }
+    ~Pending() { --count; }
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+};
+} // namespace
+
 Sequence EnemySpawner::SpawnDelay() {
+    Pending pending(pending_);
     co_await wait(3);
     Spawn();
 }
@@ -84,7 +99,9 @@ struct EnemySpawnerFields {
             .field("maxEnemies", &C::maxEnemies)
             .field("currentEnemies", &C::currentEnemies)
             .field("EnemyCounter", &C::EnemyCounter);
-        c.op("Spawn", &C::Spawn).op("SpawnDelay", &C::SpawnDelay).op("SpawnDelayStarter", &C::SpawnDelayStarter);
+        c.op("Spawn", &C::Spawn)
+            .op("SpawnDelay", &C::SpawnDelay)
+            .op("SpawnDelayStarter", &C::SpawnDelayStarter);
     }
 };
 
@@ -96,7 +113,8 @@ GORVO_SCENE_CHECK(enemy_spawner) {
     report.scene().forEach([&](GameObject& o) {
         for (auto* s : o.getAll<EnemySpawner>()) {
             if (!s->Enemy) report.warn(&o, "EnemySpawner", "Enemy", "no enemy to copy");
-            if (!s->PortalEffect) report.warn(&o, "EnemySpawner", "PortalEffect", "no effect for a new enemy");
+            if (!s->PortalEffect)
+                report.warn(&o, "EnemySpawner", "PortalEffect", "no effect for a new enemy");
             bool anyPoint = std::any_of(s->SpawnPoints.begin(), s->SpawnPoints.end(),
                                         [](const Ref<GameObject>& p) { return bool(p); });
             if (!anyPoint) report.warn(&o, "EnemySpawner", "SpawnPoints", "no spawn point");

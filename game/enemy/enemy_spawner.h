@@ -1,7 +1,8 @@
 #pragma once
 // The bonus level's source of Gorvos: once the match has started it copies the enemy template at
-// a random spawn point 3 s after each frame in which there is room, up to a limit that grows as
-// the player kills them, and makes every new copy a little faster than the one before.
+// a random spawn point 3 s after a frame in which there is room, up to a limit that grows as the
+// player kills them, and makes every new copy a little faster than the one before. No more
+// delays are pending than there are free places, so a kill is replaced 3 s later.
 #include "engine/core/behaviour.h"
 #include "engine/scene/registry.h"
 
@@ -39,6 +40,10 @@ public:
     static Pace paceFor(float enemyCounter);
 
     bool hasRoom() const { return maxEnemies - 1 >= static_cast<float>(currentEnemies); }
+    // How many more fit: the whole part of this is the number of delays that may be pending.
+    float freePlaces() const { return maxEnemies - static_cast<float>(currentEnemies); }
+    // Delays started and not yet run out (or stopped).
+    int pendingDelays() const { return pending_; }
     // Adds one enemy if there is room.
     void Spawn();
     Sequence SpawnDelay();
@@ -55,6 +60,7 @@ protected:
 private:
     friend struct EnemySpawnerFields;
     float EnemyCounter = 0; // +0.01 a copy
+    int pending_ = 0;
     // The copies made and not yet gone (or reported fallen); never more than the arena holds.
     std::vector<Ref<GameObject>> made_;
 };

@@ -28,7 +28,7 @@ TEST_F(BonusSpawner, ThreeGorvosShowUpInQuickSuccessionThreeSecondsAfterTheStart
     }
 }
 
-TEST_F(BonusSpawner, AReplacementComesAtOnceWhileOldDelaysArePendingElseThreeSecondsLater) {
+TEST_F(BonusSpawner, AKilledGorvoIsReplacedThreeSecondsLater) {
     load();
     obj("Spawner").setActive(true);
     // The stand-in dies as a Gorvo does: the counters change, the copy goes 0.8 s later.
@@ -37,20 +37,38 @@ TEST_F(BonusSpawner, AReplacementComesAtOnceWhileOldDelaysArePendingElseThreeSec
         spawner().maxEnemies += 0.35f;
         scene().destroy(*all("Gorvo").front(), 0.8);
     };
-    seconds(4);
+    seconds(3.5);
     ASSERT_EQ(count("Gorvo"), 3);
-    // Delays started until the arena was full (about 3 s in) still run out until about 6 s.
-    kill();
-    frames(2);
-    EXPECT_EQ(spawner().currentEnemies, 3);
-    EXPECT_EQ(count("Gorvo"), 4); // the replacement, and the dying one for another 0.8 s
-    seconds(6);
-    kill(); // nothing pending now: the replacement waits its full delay
-    seconds(2.9);
-    EXPECT_EQ(spawner().currentEnemies, 2);
-    seconds(0.2);
-    EXPECT_EQ(spawner().currentEnemies, 3);
+    EXPECT_EQ(spawner().pendingDelays(), 0) << "one delay for each place, none left over";
+    for (double at : {0.0, 6.0}) { // just after the arena filled, and long after
+        seconds(at);
+        kill();
+        seconds(2.9);
+        EXPECT_EQ(spawner().currentEnemies, 2);
+        seconds(0.2);
+        EXPECT_EQ(spawner().currentEnemies, 3);
+        EXPECT_EQ(count("Gorvo"), 3);
+    }
+}
+
+// Frames go on while the game is paused, and time does not: no more delays wait than there are
+// places, and none of them is lost (the Gorvos come 3 s of play after the match starts).
+TEST_F(BonusSpawner, APausedMatchHoldsOneDelayAPlace) {
+    load();
+    obj("Spawner").setActive(true);
+    rt.time().setTimeScale(0);
+    frames(600);
+    EXPECT_EQ(spawner().pendingDelays(), 3);
+    rt.time().setTimeScale(1);
+    seconds(3.1);
     EXPECT_EQ(count("Gorvo"), 3);
+    EXPECT_EQ(spawner().pendingDelays(), 0);
+    // A spawner switched off ends its delays, and counts them ended.
+    spawner().maxEnemies = 6;
+    frames(3);
+    EXPECT_EQ(spawner().pendingDelays(), 3);
+    obj("Spawner").setActive(false);
+    EXPECT_EQ(spawner().pendingDelays(), 0);
 }
 
 TEST_F(BonusSpawner, WholeLimitStaysAtMostTheCeilingWhateverTheFraction) {
@@ -70,9 +88,9 @@ TEST(BonusSpawnerPace, LaterGorvosAreFasterUpToTheCapAndTheirStepsNeverComeEvery
         float move, anim, step;
     };
     const Row rows[] = {
-        {1, 0.5f, 1.0f, 0.35f},   {2, 0.51f, 1.01f, 0.348f}, {101, 1.5f, 2.0f, 0.15f},
-        {126, 1.75f, 2.25f, 0.1f}, // the floor and the cap begin here
-        {176, 1.75f, 2.25f, 0.1f}, // would have been 0: a step object every frame
+        {1, 0.5f, 1.0f, 0.35f},     {2, 0.51f, 1.01f, 0.348f},
+        {101, 1.5f, 2.0f, 0.15f},   {126, 1.75f, 2.25f, 0.1f}, // the floor and the cap begin here
+        {176, 1.75f, 2.25f, 0.1f},                             // would have been 0: a step object every frame
         {600, 1.75f, 2.25f, 0.1f}, // would have been 6.49 and 6.99: forty-five times the first's pace
         {5000, 1.75f, 2.25f, 0.1f},
     };
