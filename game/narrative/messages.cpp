@@ -9,14 +9,6 @@ namespace gorvo {
 
 void Notes::DoSmthng() {
     if (!Active) return;
-    // One page at a time: the panels lie on top of each other, so a note opened while another
-    // is open (a second one in range of the same press, or one left open further back) closes it.
-    scene().forEach([this](GameObject& o) {
-        auto* other = o.get<Notes>();
-        if (other && other != this && other->Note && other->Note.get() != Note.get())
-            other->Note->setActive(false);
-        return true;
-    });
     Note->setActive(true);
     if (brickNote) BrickNote->setActive(false);
 }

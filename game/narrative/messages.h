@@ -1,14 +1,14 @@
 #pragma once
 // The small texts of the story, prepared in the scene data as panels and labels; these only
 // switch them on and off. Notes open a reading panel with the action button and stay open until
-// closed or another note opens; comments show for 5 s when the player acts on a spot; chat messages appear on their
+// closed; comments show for 5 s when the player acts on a spot; chat messages appear on their
 // own a while after the player's view enters a spot; MessageOff closes any of them.
 #include "game/interaction/interactive.h"
 
 namespace gorvo {
 
-// A note in the world: the action opens its reading panel (and closes any other note's, so one
-// page shows at a time); with brickNote the note itself goes from the world once read.
+// A note in the world: the action opens its reading panel; with brickNote the note itself goes
+// from the world once read.
 class Notes : public Interactive {
 public:
     Notes() : Interactive(kVariant) {}
