@@ -63,7 +63,8 @@ void RegularEnemySpawner::toDoor() {
     enemy.transform().setPosition(door.transform().position());
     enemy.setActive(true);
     Trace& trace = runtime().trace();
-    if (trace.enabled()) trace.emit("enemy_released", {{"object", enemy.path()}, {"spawn_point", door.path()}});
+    if (trace.enabled())
+        trace.emit("enemy_released", {{"object", enemy.path()}, {"spawn_point", door.path()}});
 }
 
 Sequence RegularEnemySpawner::ReleaseGorvo() {
@@ -79,9 +80,8 @@ Sequence RegularEnemySpawner::ReleaseGorvo1() {
 }
 
 void RegularEnemySpawner::ReleaseGorvo1Starter() {
-    // Only an enemy held back comes out: the pantry opened again does not fetch him back from
-    // wherever he walks.
-    if (GameObject* enemy = Enemy.get(); enemy && enemy->activeSelf()) return;
+    // Whoever calls it lets him out, wherever he is; the pantry door calls it on its first
+    // opening only, so opening it again does not fetch him back.
     startSequence(ReleaseGorvo1());
 }
 

@@ -1,0 +1,85 @@
+// The ground floor's pantry door, as shipped: its first opening of a visit calls the release,
+// which always brings Gorvo out at the pantry and raises "GorvoReleased1" (held back with the
+// garage key, or walking his rounds before it is taken); opening it again does not fetch him.
+#include "engine/core/input.h"
+#include "engine/core/runtime.h"
+#include "engine/core/trace.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/prefs_store.h"
+#include "game/interaction/doors.h"
+#include "game/save/save_world_condition.h"
+#include "tests/shipped_build_list.h"
+
+#include <gtest/gtest.h>
+
+namespace gorvo {
+namespace {
+
+struct Pantry : ::testing::TestWithParam<int> {
+    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
+    AdsService ads{AdsSettings{false}};
+    Runtime rt{3};
+    int released = 0;
+
+    void SetUp() override {
+        rt.setPrefs(store.get());
+        rt.provide<AdsService>(&ads);
+        ASSERT_TRUE(installShippedBuildList(rt));
+        rt.trace().setObserver([this](const nlohmann::ordered_json& e) {
+            released += e.value("event", "") == "enemy_released";
+        });
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
+    }
+    void pressE() {
+        rt.input().queueKey(Key::E, true);
+        frames(1);
+        rt.input().queueKey(Key::E, false);
+        frames(1);
+    }
+    GameObject& find(const char* path) { return *rt.scene()->findPath(path); }
+    Vec3 gorvoAt() { return find("AIThirdPersonController").transform().position(); }
+};
+
+TEST_P(Pantry, TheFirstOpeningLetsGorvoOutAndTheNextDoNot) {
+    int garageKey = GetParam();
+    store->setInt("GarageKey", garageKey);
+    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
+    frames(2);
+    EXPECT_EQ(find("AIThirdPersonController").activeSelf(), garageKey == 0) << "held back with the key";
+    // In the kitchen, facing the pantry door.
+    GameObject& player = find("FPSController");
+    player.setActive(false);
+    player.transform().setPosition({5.6f, 0, 11.7f});
+    player.transform().setRotation(eulerToQuat({0, 90, 0}));
+    player.setActive(true);
+    frames(5);
+    Doors& door = *find("Doors/PantryDoor").get<Doors>();
+    ASSERT_TRUE(door.Active);
+    pressE();
+    frames(30);
+    ASSERT_EQ(released, 1);
+    EXPECT_TRUE(find("AIThirdPersonController").activeSelf());
+    EXPECT_EQ(find("GameManager").get<SaveWorldCondition>()->GorvoReleased1, 1);
+    // Out, he walks off (and shuts the door behind him, an ordinary door); opened again, it
+    // leaves him where he walks.
+    find("AIThirdPersonController").transform().setPosition({-5.5f, 0, 8});
+    frames(70);
+    if (door.isOpen()) {
+        pressE();
+        frames(70);
+    }
+    ASSERT_FALSE(door.isOpen());
+    pressE();
+    frames(70);
+    ASSERT_TRUE(door.isOpen());
+    EXPECT_EQ(released, 1);
+    EXPECT_GT(glm::distance(gorvoAt(), Vec3(7.3f, 0, 11.7f)), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, Pantry, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param ? "GarageKeyHeld" : "BeforeTheKey"; });
+
+} // namespace
+} // namespace gorvo
