@@ -42,7 +42,6 @@ std::map<std::string, Setter> entries(GameConfig& c) {
     };
     return {
         {"ads.gameId", text(c.adsGameId)},
-        {"ads.testMode", flag(c.adsTestMode)},
         {"ads.enabled", flag(c.ads.enabled)},
         {"ads.length", seconds(c.ads.length)},
         {"ads.readyAfter", seconds(c.ads.readyAfter)},

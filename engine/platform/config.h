@@ -12,7 +12,6 @@ namespace gorvo {
 
 struct GameConfig {
     std::string adsGameId;
-    bool adsTestMode = false;
     AdsSettings ads;
     // The makers' pages.
     std::string privacyPolicy, twitter, reddit, facebook, vk, tiktok, instagram;
