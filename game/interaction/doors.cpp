@@ -75,7 +75,8 @@ void Doors::onFrame() {
     // Once the swing back has ended (and no new swing is asked for), the leaf blocks again as
     // soon as nobody stands in it.
     if (!leavesLoose_ || !animator) return;
-    if (!animator->isCurrentState(kClosedState) || animator->inTransition() || animator->getTrigger(names::kOpen))
+    if (!animator->isCurrentState(kClosedState) || animator->inTransition() ||
+        animator->getTrigger(names::kOpen))
         return;
     if (someoneInLeaf()) return;
     setLeaves(true);
@@ -171,13 +172,16 @@ void Doors::open() {
     Open = true;
     setBlocker(true);
     Player->setTag(names::kPlayerTag);
-    ActionButton->setActive(false);
+    // The player is still in range, so the Use button stays: a touch player closes the door (or
+    // shuts himself into the wardrobe) with it, as E would. Doors that are done with on this
+    // opening hide it.
     if (NeedUnlock) {
         startSequence(UnlockDelay());
         setBlocker(false);
         ActionButton->setActive(false);
     }
     if (object().name() == names::kMagicDrobe) {
+        ActionButton->setActive(false);
         ClosetOpenTrigger->setActive(false);
         setEnabled(false);
         object().remove(*this);
@@ -251,7 +255,9 @@ struct DoorsFields {
             .field("Enemy", &Doors::Enemy)
             .field("NeedUnlock", &Doors::NeedUnlock)
             .field("ClosetOpenTrigger", &Doors::ClosetOpenTrigger);
-        c.op("ShowHint", &Doors::ShowHint).op("NextLevel", &Doors::NextLevel).op("UnlockDelay", &Doors::UnlockDelay);
+        c.op("ShowHint", &Doors::ShowHint)
+            .op("NextLevel", &Doors::NextLevel)
+            .op("UnlockDelay", &Doors::UnlockDelay);
     }
 };
 
@@ -268,7 +274,8 @@ GORVO_SCENE_CHECK(wardrobeDoors) {
         for (Doors* d : o.getAll<Doors>()) {
             if (d->HideTrigger && !d->HideTrigger->get<gorvo::HideTrigger>())
                 report.warn(&o, "Doors", "HideTrigger",
-                            d->HideTrigger->path() + " has no HideTrigger: shutting the wardrobe stops there");
+                            d->HideTrigger->path() +
+                                " has no HideTrigger: shutting the wardrobe stops there");
             if (!o.get<BoxCollider>())
                 report.warn(&o, "Doors", "", "the door has no box collider of its own to switch");
         }

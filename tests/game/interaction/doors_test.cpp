@@ -40,7 +40,8 @@ struct DoorPress : DoorsTest, ::testing::WithParamInterface<PressCase> {};
 
 TEST_P(DoorPress, OnePressOnAClosedDoor) {
     const PressCase& c = GetParam();
-    objects = ", " + door("Door", 0, std::string(R"("Hint": "UI/Hint")") + (*c.fields ? ", " : "") + c.fields);
+    objects =
+        ", " + door("Door", 0, std::string(R"("Hint": "UI/Hint")") + (*c.fields ? ", " : "") + c.fields);
     open(0, true);
     player().setTag("Untagged"); // only an unlocked door that opens puts it back
     walkTo(-1);
@@ -60,12 +61,27 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"Ordinary", "", {"Open"}, true, false, true, false},
         PressCase{"LockedNoKey", R"("Locked": true)", {}, false, true, false, false},
         PressCase{"LockedKey", R"("Locked": true, "pickedKey": true)", {"Open"}, true, false, false, false},
-        PressCase{"MetalKey", R"("Locked": true, "pickedKey": true, "MetalDoor": true)", {"Open", "Open"}, true,
-                  false, false, true},
-        PressCase{"LevelDoorKey", R"("Locked": true, "pickedKey": true, "LevelDoor": true)", {}, false, false,
-                  false, false},
-        PressCase{"MetalLevelDoorKey", R"("Locked": true, "pickedKey": true, "LevelDoor": true, "MetalDoor": true)",
-                  {"Open"}, true, false, false, true},
+        PressCase{"MetalKey",
+                  R"("Locked": true, "pickedKey": true, "MetalDoor": true)",
+                  {"Open", "Open"},
+                  true,
+                  false,
+                  false,
+                  true},
+        PressCase{"LevelDoorKey",
+                  R"("Locked": true, "pickedKey": true, "LevelDoor": true)",
+                  {},
+                  false,
+                  false,
+                  false,
+                  false},
+        PressCase{"MetalLevelDoorKey",
+                  R"("Locked": true, "pickedKey": true, "LevelDoor": true, "MetalDoor": true)",
+                  {"Open"},
+                  true,
+                  false,
+                  false,
+                  true},
         PressCase{"UnlockedLevelDoor", R"("LevelDoor": true)", {}, false, false, false, false}),
     [](const ::testing::TestParamInfo<PressCase>& i) { return std::string(i.param.name); });
 
@@ -136,18 +152,24 @@ TEST_F(DoorsTest, GorvoOpensAndClosesUnlockedDoorsButNeverLockedOnesNorWardrobes
     EXPECT_EQ(triggers("Level").size(), 2u);
 }
 
-TEST_F(DoorsTest, OpeningHidesTheButtonAlthoughThePlayerIsStillInRange) {
+// A touch player has only the button: it stays while the player is in range, so the door that
+// was opened with it can be shut with it again.
+TEST_F(DoorsTest, OpeningKeepsTheButtonWhileThePlayerIsStillInRange) {
     objects = ", " + door("Door", 0, "");
     open();
     walkTo(-1);
     EXPECT_TRUE(button().activeSelf());
     click();
     EXPECT_TRUE(doors().isOpen());
-    EXPECT_FALSE(button().activeSelf());
+    EXPECT_TRUE(button().activeSelf());
     EXPECT_TRUE(doors().Active);
-    pressE(); // the key still reaches it
+    click();
     EXPECT_FALSE(doors().isOpen());
     EXPECT_FALSE(blocker().enabled());
+    pressE(); // and the key as ever
+    EXPECT_TRUE(doors().isOpen());
+    walkTo(-5);
+    EXPECT_FALSE(button().activeSelf());
 }
 
 TEST_F(DoorsTest, TheMagicDrobeOpensOnceAndIsThenJustAnOpenWardrobe) {
@@ -167,7 +189,8 @@ TEST_F(DoorsTest, TheMagicDrobeOpensOnceAndIsThenJustAnOpenWardrobe) {
 }
 
 TEST_F(DoorsTest, ADoorThatNeedsUnlockGivesWayTwoSecondsAfterItOpens) {
-    objects = ", " + door("Door", 0, R"("NeedUnlock": "Broken")") + R"(, {"name": "Broken", "active": false})";
+    objects =
+        ", " + door("Door", 0, R"("NeedUnlock": "Broken")") + R"(, {"name": "Broken", "active": false})";
     open();
     walkTo(-1);
     pressE();
