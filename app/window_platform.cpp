@@ -55,7 +55,8 @@ public:
         renderer_ = Renderer::create(error);
         if (!renderer_) return false;
         // Testers asking for the phones' API see what they got.
-        if (options_.gles) logInfo("window: drawing with " + window_->glVersion() + " (" + window_->glRenderer() + ")");
+        if (options_.gles)
+            logInfo("window: drawing with " + window_->glVersion() + " (" + window_->glRenderer() + ")");
         renderer_->setKeepLastFrame(options_.screenshot.has_value());
         settings_ = rt.service<DeviceSettingsFile>();
         applySettings();
@@ -126,6 +127,9 @@ public:
         feed.mouseMotion(d.mouseMotion);
         feed.setCaptured(d.mouseCaptured);
         feed.pad(d.padLeftStick, d.padRightStick, d.padSouth);
+        // The pad's Start is the keyboard's Escape: it opens and closes the pause menu.
+        if (d.padStart != padStart_) feed.key(Key::Escape, d.padStart);
+        padStart_ = d.padStart;
     }
 
     void captureCursor(bool wanted) override { window_->setMouseCaptured(wanted && window_->active()); }
@@ -198,6 +202,7 @@ private:
     std::unique_ptr<GameWindow> window_;
     std::unique_ptr<Renderer> renderer_;
     DeviceSettingsFile* settings_ = nullptr;
+    bool padStart_ = false;
     std::uint64_t appliedSettings_ = ~std::uint64_t(0);
     AdvertCard card_;
     std::vector<WindowEvent> events_;

@@ -390,9 +390,10 @@ void GameWindow::pollEvents(std::vector<WindowEvent>& out) {
         devices_.padLeftStick = {axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY)};
         devices_.padRightStick = {axis(SDL_CONTROLLER_AXIS_RIGHTX), -axis(SDL_CONTROLLER_AXIS_RIGHTY)};
         devices_.padSouth = SDL_GameControllerGetButton(m.pad, SDL_CONTROLLER_BUTTON_A) != 0;
+        devices_.padStart = SDL_GameControllerGetButton(m.pad, SDL_CONTROLLER_BUTTON_START) != 0;
     } else {
         devices_.padLeftStick = devices_.padRightStick = Vec2(0);
-        devices_.padSouth = false;
+        devices_.padSouth = devices_.padStart = false;
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The game's window: an SDL2 window with an OpenGL 3.3 core context, or an OpenGL ES 3.0 one
-// (functions through libepoxy), vsync or a frame-rate cap, high-DPI drawable size, desktop fullscreen on F11 and
-// Alt+Enter, and its events turned into the engine's input: keys by their SDL names, the mouse's
-// left button as pointer 0, each finger as a pointer of its own.
+// (functions through libepoxy), vsync or a frame-rate cap, high-DPI drawable size, desktop fullscreen on F11
+// and Alt+Enter, and its events turned into the engine's input: keys by their SDL names, the mouse's left
+// button as pointer 0, each finger as a pointer of its own.
 #include "engine/core/input.h"
 
 #include <chrono>
@@ -92,9 +92,11 @@ struct DeviceState {
     // Since the last poll, drawable pixels, y up; only while the mouse is captured.
     Vec2 mouseMotion{0};
     bool mouseCaptured = false;
-    // The first game pad's sticks, -1..1 on each axis, y up, and its south button (A, Cross).
+    // The first game pad's sticks, -1..1 on each axis, y up, its south button (A, Cross) and its
+    // Start button (Menu, Options).
     Vec2 padLeftStick{0}, padRightStick{0};
     bool padSouth = false;
+    bool padStart = false;
 };
 
 struct WindowEvent {

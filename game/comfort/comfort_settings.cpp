@@ -106,6 +106,10 @@ void ComfortPanel::Close() {
     keep(runtime());
 }
 
+void ComfortPanel::onFrame() {
+    if (Panel && Panel->activeSelf() && input().keyDown(Key::Escape)) Close();
+}
+
 // ---------------------------------------------------------------- BrightnessCheck
 
 void BrightnessCheck::onStart() {

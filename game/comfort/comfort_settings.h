@@ -50,8 +50,11 @@ public:
     Ref<GameObject> Panel;
 
     void Open();
-    // Hides the panel and saves the settings if they changed.
+    // Hides the panel and saves the settings if they changed. Escape does too.
     void Close();
+
+protected:
+    void onFrame() override;
 };
 
 class BrightnessCheck : public Behaviour {

@@ -49,6 +49,14 @@ void GameManager::onStart() {
 
 void GameManager::onFrame() {
     if (input().keyDown(Key::L)) prefs().deleteAll();
+    // Escape (and the pad's Start, which the window turns into Escape) opens and closes the
+    // pause menu on the desktop, as the on-screen pause button and Resume do.
+    if (pauseMenu && input().keyDown(Key::Escape)) {
+        if (paused)
+            Resume();
+        else
+            Pause();
+    }
     if (!paused) advertCheck();
 }
 

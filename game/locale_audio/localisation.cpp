@@ -96,6 +96,13 @@ void Localisation::choose(int language) {
     showMarks();
 }
 
+void Localisation::ShowChosenLanguage() {
+    scene().forEach([](GameObject& o) {
+        for (Localisation* l : o.getAll<Localisation>()) l->pick();
+        return true;
+    });
+}
+
 GORVO_REGISTER(Localisation) {
     c.field("EnglishText", &Localisation::EnglishText)
         .field("SpanishText", &Localisation::SpanishText)
@@ -109,7 +116,8 @@ GORVO_REGISTER(Localisation) {
         .field("RussianMark", &Localisation::RussianMark);
     c.op("EnglishButton", &Localisation::EnglishButton)
         .op("SpanishButton", &Localisation::SpanishButton)
-        .op("RussianButton", &Localisation::RussianButton);
+        .op("RussianButton", &Localisation::RussianButton)
+        .op("ShowChosenLanguage", &Localisation::ShowChosenLanguage);
 }
 
 } // namespace gorvo

@@ -33,6 +33,10 @@ public:
     void EnglishButton() { choose(1); }
     void SpanishButton() { choose(2); }
     void RussianButton() { choose(3); }
+    // Every label of the scene takes the stored language now. The pause menu's language buttons
+    // call it after choosing: a scene under way cannot be opened again to show the new language
+    // without losing what was taken since the last door, as the menu does.
+    void ShowChosenLanguage();
 
     // 1, 2 or 3 for a device language the game speaks ("en", "es", "ru"), else 0.
     static int languageOf(const std::string& deviceCode);

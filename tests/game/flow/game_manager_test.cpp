@@ -2,6 +2,7 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/prefs_store.h"
+#include "engine/platform/quit.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
@@ -307,6 +308,72 @@ TEST_F(FlowFixture, AnActiveLevelSwitcherOpensTheArea) {
     frames(8);
     EXPECT_EQ(scene(), 2);
     EXPECT_EQ(store->getInt("levelmanager"), 1);
+}
+
+TEST_F(FlowFixture, EscapeOpensAndClosesThePauseMenu) {
+    auto press = [&] {
+        rt.input().queueKey(Key::Escape, true);
+        frames(1);
+        rt.input().queueKey(Key::Escape, false);
+        frames(1);
+    };
+    open(3);
+    press();
+    EXPECT_TRUE(gm().paused);
+    EXPECT_TRUE(ui("Pause").activeSelf());
+    EXPECT_FALSE(ui("Controls").activeSelf());
+    EXPECT_EQ(rt.time().timeScale(), 0);
+    press();
+    EXPECT_FALSE(gm().paused);
+    EXPECT_FALSE(ui("Pause").activeSelf());
+    EXPECT_TRUE(ui("Controls").activeSelf());
+    EXPECT_EQ(rt.time().timeScale(), 1);
+
+    // A scene without a pause menu (the menu) has nothing to open.
+    pauseMenu = false;
+    open(0);
+    press();
+    EXPECT_FALSE(gm().paused);
+    EXPECT_EQ(rt.time().timeScale(), 1);
+}
+
+TEST_F(FlowFixture, AScreenTallerThanWideShowsTheTurnCardAndPausesTheGame) {
+    extra = R"({"name": "Turn", "components": [{"type": "Canvas", "sortOrder": 100},
+        {"type": "TurnPhoneCard", "Card": "Turn/Card"}], "children": [{"name": "Card", "active": false}]})";
+    Screen screen{1280, 720};
+    rt.provide<Screen>(&screen);
+    open(3);
+    GameObject& card = *rt.scene()->findPath("Turn/Card");
+    EXPECT_FALSE(card.activeSelf());
+    screen = {720, 1280};
+    frames(1);
+    EXPECT_TRUE(card.activeSelf());
+    EXPECT_TRUE(gm().paused);
+    EXPECT_EQ(rt.time().timeScale(), 0);
+    // Turned back, the card goes and the pause menu waits for the player.
+    screen = {1280, 720};
+    frames(1);
+    EXPECT_FALSE(card.activeSelf());
+    EXPECT_TRUE(gm().paused);
+    EXPECT_TRUE(ui("Pause").activeSelf());
+    // Resumed while still upright, the game pauses again at once.
+    screen = {1080, 2400};
+    frames(1);
+    gm().Resume();
+    frames(1);
+    EXPECT_TRUE(gm().paused);
+    rt.provide<Screen>(nullptr);
+}
+
+TEST_F(FlowFixture, QuitButtonsGoWhereThePlatformCannotQuit) {
+    extra = R"({"name": "Quit", "components": [{"type": "QuitButton"}]})";
+    open(0);
+    EXPECT_TRUE(rt.scene()->findPath("Quit")->activeSelf());
+    QuitSupport none{false};
+    rt.provide<QuitSupport>(&none);
+    open(0);
+    EXPECT_FALSE(rt.scene()->findPath("Quit")->activeSelf());
+    rt.provide<QuitSupport>(nullptr);
 }
 
 } // namespace

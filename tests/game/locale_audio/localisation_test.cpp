@@ -119,6 +119,19 @@ TEST_F(LocalisationFixture, AButtonMovesTheMarkAtOnceAndTheLabelsAtTheirNextActi
     EXPECT_EQ(store->getInt("Language"), 1);
 }
 
+TEST_F(LocalisationFixture, ShowingTheChosenLanguageRelabelsTheWholeSceneAtOnce) {
+    // The pause menu's buttons: a scene under way takes the new language without opening again.
+    device = DeviceLanguage("en");
+    open();
+    panel().RussianButton();
+    ASSERT_EQ(text("Canvas/Title"), "New game");
+    panel().ShowChosenLanguage();
+    EXPECT_EQ(text("Canvas/Title"), "Новая игра");
+    EXPECT_EQ(marks(), "001");
+    find("Canvas/Later")->setActive(true);
+    EXPECT_EQ(text("Canvas/Later"), "Закрыть");
+}
+
 TEST_F(LocalisationFixture, TheLanguageObjectKeepsItsTextAndNewsTakesItsSourceLabel) {
     for (int lang : {1, 2, 3}) {
         store->setInt("checkDeviceLanguage", 1);
