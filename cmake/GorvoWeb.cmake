@@ -4,9 +4,22 @@
 # emscripten's own, on Web Audio; GL is OpenGL ES 3.0 on WebGL 2.
 
 option(GORVO_WEB_THREADS "Web build with pthreads (needs a cross-origin isolated page)" OFF)
-set(GORVO_WEB_EXCEPTIONS "wasm" CACHE STRING
-    "How the web build throws: wasm (native WebAssembly exceptions) or js (emulated through JavaScript, slower)")
-set_property(CACHE GORVO_WEB_EXCEPTIONS PROPERTY STRINGS wasm js)
+set(GORVO_WEB_EXCEPTIONS "" CACHE STRING
+    "How the web build throws: wasm (native WebAssembly exceptions) or js (emulated through JavaScript, slower); empty: wasm, or js with GORVO_WEB_THREADS")
+set_property(CACHE GORVO_WEB_EXCEPTIONS PROPERTY STRINGS "" wasm js)
+if(GORVO_WEB_EXCEPTIONS)
+    set(_gorvo_web_exceptions "${GORVO_WEB_EXCEPTIONS}")
+elseif(GORVO_WEB_THREADS)
+    set(_gorvo_web_exceptions js)
+else()
+    set(_gorvo_web_exceptions wasm)
+endif()
+# This emscripten's threaded C++ runtime never catches a native WebAssembly exception: every
+# throw would end the program.
+if(GORVO_WEB_THREADS AND _gorvo_web_exceptions STREQUAL "wasm")
+    message(FATAL_ERROR "GORVO_WEB_THREADS needs GORVO_WEB_EXCEPTIONS=js: with pthreads, "
+                        "emscripten 3.1.6 does not catch native WebAssembly exceptions")
+endif()
 
 set(GORVO_WEB_DEPS "" CACHE PATH
     "Prefix of the web build's libraries, made by tools/web/deps.sh (empty: build/web-deps/prefix, or prefix-pthread with GORVO_WEB_THREADS)")
@@ -76,10 +89,10 @@ target_link_options(gorvo_web_gl INTERFACE
     "SHELL:-s MIN_WEBGL_VERSION=2" "SHELL:-s MAX_WEBGL_VERSION=2" "SHELL:-s FULL_ES3=1")
 
 # What every object of the web build is compiled and linked with.
-if(GORVO_WEB_EXCEPTIONS STREQUAL "wasm")
+if(_gorvo_web_exceptions STREQUAL "wasm")
     add_compile_options(-fwasm-exceptions)
     add_link_options(-fwasm-exceptions)
-elseif(GORVO_WEB_EXCEPTIONS STREQUAL "js")
+elseif(_gorvo_web_exceptions STREQUAL "js")
     add_compile_options(-fexceptions)
     add_link_options(-fexceptions)
 else()
