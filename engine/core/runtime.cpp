@@ -1,6 +1,7 @@
 #include "engine/core/runtime.h"
 
 #include "engine/core/log.h"
+#include "engine/platform/prefs_store.h"
 
 #include <ctime>
 #include <stdexcept>
@@ -63,6 +64,8 @@ PrefsStore& Runtime::prefs() const {
 }
 
 bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
+    // What the old scene's ending and the new one's creation save is one transaction as well.
+    PrefsStore::SavePoint savePoint(prefs_);
     const SceneEntry* e = scenes_.entry(index);
     std::vector<std::string> errs;
     // The old scene ends completely (every behaviour and sequence) before the new one begins.
@@ -108,6 +111,15 @@ void Runtime::frame(double unscaledDt) {
         finishFrame();
         return;
     }
+    runScene(*scene);
+    finishFrame();
+}
+
+void Runtime::runScene(Scene& sceneRef) {
+    Scene* scene = &sceneRef;
+    // Everything the frame's callbacks save (a portal's progress, items and world flags; a new
+    // game's cleared store) reaches the disk in one transaction when the frame's work is done.
+    PrefsStore::SavePoint savePoint(prefs_);
     scene->scheduler().setClock(time_.time(), time_.frameCount());
 
     scene->runStarts();
@@ -140,7 +152,6 @@ void Runtime::frame(double unscaledDt) {
     if (render) render(*scene);
 
     scene->endFrame(time_.time());
-    finishFrame();
 }
 
 void Runtime::finishFrame() {

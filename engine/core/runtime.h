@@ -112,6 +112,7 @@ public:
     }
 
 private:
+    void runScene(Scene& scene);
     void finishFrame();
 
     Time time_;

@@ -1,6 +1,7 @@
 #include "engine/platform/prefs_store.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,6 +59,8 @@ struct OpenResult {
     std::string reason;
     DbHandle db;
     std::map<std::string, PrefValue> values;
+    // Keys left out because their value was not of their type, each with why.
+    std::vector<std::string> ignored;
 };
 
 bool isInvalidCode(int code) {
@@ -75,6 +78,28 @@ OpenResult invalid(OpenResult& r, const std::string& reason) {
     r.failure = OpenFailure::Invalid;
     r.reason = reason;
     return std::move(r);
+}
+
+// A stored value for a message: its kind, and the value itself when short.
+std::string describeColumn(sqlite3_stmt* s, int column) {
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_NULL:
+        return "nothing (NULL)";
+    case SQLITE_FLOAT:
+        return "the fraction " + std::to_string(sqlite3_column_double(s, column));
+    case SQLITE_TEXT: {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+        std::string text = t ? t : "";
+        if (text.size() > 40) text = text.substr(0, 37) + "...";
+        for (char& c : text)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        return "the text \"" + text + "\"";
+    }
+    case SQLITE_BLOB:
+        return "binary data";
+    default:
+        return std::to_string(sqlite3_column_int64(s, column));
+    }
 }
 
 // Runs a statement that returns one integer (or none).
@@ -164,15 +189,29 @@ OpenResult openFile(const fs::path& file) {
                 (type != kTypeInt && type != kTypeFloat))
                 return invalid(r, "malformed row");
             PrefValue v;
+            std::string bad;
             if (type == kTypeInt) {
                 v.type = PrefValue::Int;
-                v.i = static_cast<int>(sqlite3_column_int64(rows.stmt, 2));
+                int column = sqlite3_column_type(rows.stmt, 2);
+                sqlite3_int64 n = sqlite3_column_int64(rows.stmt, 2);
+                if (column != SQLITE_INTEGER)
+                    bad = "holds " + describeColumn(rows.stmt, 2) + ", not a whole number";
+                else if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+                    bad = "holds " + std::to_string(n) + ", past the range of a whole number";
+                v.i = static_cast<int>(n);
             } else {
                 v.type = PrefValue::Float;
                 // SQLite keeps a NaN as NULL.
-                v.f = sqlite3_column_type(rows.stmt, 3) == SQLITE_NULL
-                          ? std::numeric_limits<float>::quiet_NaN()
-                          : static_cast<float>(sqlite3_column_double(rows.stmt, 3));
+                int column = sqlite3_column_type(rows.stmt, 3);
+                if (column != SQLITE_NULL && column != SQLITE_FLOAT && column != SQLITE_INTEGER)
+                    bad = "holds " + describeColumn(rows.stmt, 3) + ", not a number";
+                v.f = column == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                            : static_cast<float>(sqlite3_column_double(rows.stmt, 3));
+            }
+            // One bad value costs only its own key: the game reads it as absent, as on a first run.
+            if (!bad.empty()) {
+                r.ignored.push_back("\"" + oneLine(key) + "\" " + bad);
+                continue;
             }
             r.values[key] = v;
         }
@@ -234,10 +273,26 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& reason) {
 
 } // namespace
 
+// For the kill tests: the process ends itself with SIGKILL just before the Nth save() call
+// (GORVO_TEST_KILL_AT_SAVE=N) or inside the Nth transaction, its rows written and not yet
+// committed (GORVO_TEST_KILL_IN_TRANSACTION=N). Counted from 1; 0 or unset is off.
+long killPoint(const char* variable) {
+    const char* v = std::getenv(variable);
+    return v && *v ? std::strtol(v, nullptr, 10) : 0;
+}
+
+void killHere() {
+    std::raise(SIGKILL);
+}
+
 struct PrefsStore::Impl {
     std::map<std::string, PrefValue> values;
     std::set<std::string> dirty;
     bool clearPending = false;
+    int savePointDepth = 0;
+    bool saveAsked = false; // a save() inside the open save point
+    long saves = 0, transactions = 0;
+    long killAtSave = 0, killInTransaction = 0;
     bool closed = false;
     bool saveFailing = false;
     fs::path file;
@@ -296,13 +351,16 @@ struct PrefsStore::Impl {
             ok = run(upsert);
         }
         sqlite3_clear_bindings(upsert);
+        if (++transactions == killInTransaction) killHere();
         if (ok && run(commit)) return true;
         error = sqlite3_errmsg(db);
         run(rollback);
         return false;
     }
 
-    void save() {
+    // The one place where changes reach the disk: every save, save point and close ends here,
+    // and a transaction is committed (or failed) when it returns.
+    void commitChanges() {
         if (db && (clearPending || !dirty.empty())) {
             std::string error;
             if (writeChanges(error)) {
@@ -324,6 +382,23 @@ struct PrefsStore::Impl {
 
     void notify(PrefEvent::Kind kind, const std::string& key = {}, PrefValue value = {}) {
         if (observer) observer(PrefEvent{kind, key, value});
+    }
+
+    void save() {
+        if (++saves == killAtSave) killHere();
+        if (savePointDepth > 0) {
+            saveAsked = true;
+            return;
+        }
+        commitChanges();
+        notify(PrefEvent::Save);
+    }
+
+    void endSavePoint() {
+        if (savePointDepth == 0 || --savePointDepth > 0 || !saveAsked) return;
+        saveAsked = false;
+        commitChanges();
+        notify(PrefEvent::Save);
     }
 
     void set(const std::string& key, PrefValue value) {
@@ -382,9 +457,14 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& file) {
             store->impl_->values = std::move(r.values);
             return unusable(r.reason);
         }
+        for (const std::string& why : r.ignored)
+            std::fprintf(stderr, "gorvo: preferences file %s: %s; that key is read as absent\n",
+                         quoted(file).c_str(), why.c_str());
         Impl& impl = *store->impl_;
         impl.db = r.db.release();
         impl.values = std::move(r.values);
+        impl.killAtSave = killPoint("GORVO_TEST_KILL_AT_SAVE");
+        impl.killInTransaction = killPoint("GORVO_TEST_KILL_IN_TRANSACTION");
         if (!impl.prepare()) {
             std::string reason = std::string("preparing statements: ") + sqlite3_errmsg(impl.db);
             impl.closeFile();
@@ -462,7 +542,14 @@ void PrefsStore::setFloat(const std::string& key, float value) {
 
 void PrefsStore::save() {
     impl_->save();
-    impl_->notify(PrefEvent::Save);
+}
+
+void PrefsStore::beginSavePoint() {
+    ++impl_->savePointDepth;
+}
+
+void PrefsStore::endSavePoint() {
+    impl_->endSavePoint();
 }
 
 void PrefsStore::deleteAll() {
@@ -475,7 +562,9 @@ void PrefsStore::deleteAll() {
 void PrefsStore::close() {
     if (impl_->closed) return;
     impl_->closed = true;
-    impl_->save();
+    impl_->savePointDepth = 0;
+    impl_->saveAsked = false;
+    impl_->commitChanges();
     impl_->closeFile();
     impl_->notify(PrefEvent::Save);
 }

@@ -6,6 +6,11 @@
 // process killed right after a save keeps it. deleteAll() empties the store in memory at once;
 // the disk follows at the next save() or at close() (an orderly quit saves).
 //
+// Save points: between beginSavePoint() and the matching endSavePoint() (they nest), save() only
+// takes note; the outermost end writes everything in one transaction, so an operation that saves
+// a dozen keys one by one (a portal: progress, spawn point, items, world flags) reaches the disk
+// whole or not at all. The runtime makes every frame a save point.
+//
 // Reading a key with the other type converts the stored value: an int read as a float is that
 // number, a float read as an int is truncated toward zero.
 #include <filesystem>
@@ -23,7 +28,8 @@ struct PrefValue {
     float f = 0;
 };
 
-// What the store reports to an observer (the trace).
+// What the store reports to an observer (the trace). Save is reported once per transaction
+// asked for: once per save() outside a save point, once per save point that saved.
 struct PrefEvent {
     enum Kind { Set, Save, DeleteAll } kind;
     std::string key;
@@ -51,6 +57,24 @@ public:
     void setFloat(const std::string& key, float value);
     void save();
     void deleteAll();
+    void beginSavePoint();
+    void endSavePoint();
+    // Holds a save point open for its lifetime.
+    class SavePoint {
+    public:
+        explicit SavePoint(PrefsStore* store) : store_(store) {
+            if (store_) store_->beginSavePoint();
+        }
+        ~SavePoint() {
+            if (store_) store_->endSavePoint();
+        }
+        SavePoint(const SavePoint&) = delete;
+        SavePoint& operator=(const SavePoint&) = delete;
+
+    private:
+        PrefsStore* store_;
+    };
+
     // Saves and closes the file; later writes stay in memory only.
     void close();
 

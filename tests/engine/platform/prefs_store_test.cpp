@@ -281,6 +281,32 @@ const SessionCase kKilledCases[] = {
          s.setInt("b", 2);
      },
      "a=i:1"},
+    {"ASavePointReachesTheDiskWholeWhenItEnds",
+     [](PrefsStore& s) {
+         s.beginSavePoint();
+         s.setInt("levelmanager", 2);
+         s.save();
+         s.setInt("CrowBar", 1);
+         s.save();
+         s.endSavePoint();
+         s.beginSavePoint();
+         s.setInt("PortalIndex", 1);
+         s.save();
+         s.setInt("HairPin", 1);
+         s.save(); // killed before this save point ends
+     },
+     "CrowBar=i:1 levelmanager=i:2"},
+    {"NestedSavePointsWriteAtTheOutermostEnd",
+     [](PrefsStore& s) {
+         s.beginSavePoint();
+         s.beginSavePoint();
+         s.setInt("a", 1);
+         s.save();
+         s.endSavePoint();
+         s.setInt("b", 2);
+         s.save();
+     },
+     ""},
     {"SavedDeleteAll",
      [](PrefsStore& s) {
          s.setInt("a", 1);
@@ -330,6 +356,70 @@ TEST_P(PrefsKilled, OnlySavedChangesSurviveSigkill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, PrefsKilled, testing::ValuesIn(kKilledCases), caseName);
+
+TEST(PrefsStore, ASavePointIsOneSaveForTheObserverAndNoneWithoutASave) {
+    int saves = 0;
+    auto store = PrefsStore::inMemory();
+    store->setObserver([&](const PrefEvent& e) { saves += e.kind == PrefEvent::Save; });
+    {
+        PrefsStore::SavePoint outer(store.get());
+        for (int i = 0; i < 15; ++i) {
+            store->setInt("CollectIndex" + std::to_string(i), 1);
+            store->save();
+        }
+        PrefsStore::SavePoint inner(store.get());
+        store->save();
+        EXPECT_EQ(saves, 0);
+    }
+    EXPECT_EQ(saves, 1);
+    {
+        PrefsStore::SavePoint quiet(store.get());
+        store->setInt("unsaved", 1);
+    }
+    EXPECT_EQ(saves, 1) << "a save point that asked for no save makes none";
+}
+
+// Values edited into the file by hand: each bad one is reported and read as absent; the others
+// are kept.
+struct TamperedCase {
+    const char* name;
+    const char* row; // the values of (key, type, ivalue, fvalue)
+    const char* says;
+};
+
+const TamperedCase kTamperedCases[] = {
+    {"TextForAnInt", "'levelmanager', 0, 'three', NULL", "the text \"three\", not a whole number"},
+    {"PastTheRangeOfAnInt", "'levelmanager', 0, 1099511627777, NULL", "1099511627777, past the range"},
+    {"BelowTheRangeOfAnInt", "'levelmanager', 0, -3000000000, NULL", "-3000000000, past the range"},
+    {"AFractionForAnInt", "'levelmanager', 0, 2.5, NULL", "the fraction 2.5"},
+    {"NullForAnInt", "'levelmanager', 0, NULL, NULL", "nothing (NULL)"},
+    {"BinaryForAFloat", "'levelmanager', 1, NULL, x'00ff'", "binary data, not a number"},
+};
+
+class PrefsTampered : public testing::TestWithParam<TamperedCase> {};
+
+TEST_P(PrefsTampered, TheValueIsReportedAndReadAsAbsent) {
+    TempDir dir;
+    fs::path file = dir.path() / "prefs.db";
+    {
+        auto store = PrefsStore::open(file);
+        store->setInt("PortalIndex", 2);
+        store->setFloat("looksens", 4.5f);
+    }
+    execSql(file, (std::string("INSERT OR REPLACE INTO prefs VALUES (") + GetParam().row + ")").c_str());
+    CaptureStderr();
+    auto store = PrefsStore::open(file);
+    std::string err = GetCapturedStderr();
+    EXPECT_FALSE(store->hasKey("levelmanager"));
+    EXPECT_EQ(describe(store->entries()), "PortalIndex=i:2 looksens=f:4.5");
+    EXPECT_NE(err.find(file.string()), std::string::npos) << err;
+    EXPECT_NE(err.find("\"levelmanager\""), std::string::npos) << err;
+    EXPECT_NE(err.find(GetParam().says), std::string::npos) << err;
+    EXPECT_TRUE(asideFiles(dir.path()).empty()) << "the file is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PrefsTampered, testing::ValuesIn(kTamperedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CorruptCase {
     const char* name;
