@@ -1,6 +1,7 @@
 #include "engine/audio/audio_device.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,11 @@ bool AudioDevice::live(const AudioDevice* device, std::uint64_t serial) {
     for (auto& [p, s] : liveDevices())
         if (p == device) return s == serial;
     return false;
+}
+
+void AudioDevice::setMix(const AudioMix& mix) {
+    auto unit = [](float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); };
+    mix_ = {unit(mix.master), unit(mix.music), unit(mix.effects)};
 }
 
 AudioDevice::Voice NullAudioDevice::start(std::shared_ptr<const AudioClip>, double, const VoiceParams& p) {

@@ -24,6 +24,19 @@ struct VoiceParams {
     bool loop = false;
 };
 
+// Where a source's sound goes on the way out: the player's volumes (the device's settings) scale
+// every voice, music by the music volume and everything else by the effects volume, over the
+// sources' own volumes (which the game fades as it likes).
+enum class AudioChannel { Effects, Music };
+
+// 0..1 each; values outside are clamped.
+struct AudioMix {
+    float master = 1;
+    float music = 1;
+    float effects = 1;
+    friend bool operator==(const AudioMix&, const AudioMix&) = default;
+};
+
 class AudioDevice {
 public:
     using Voice = std::uint32_t; // 0 is no voice
@@ -51,6 +64,15 @@ public:
     }
     bool muted() const { return muted_; }
 
+    // The player's volumes; the sources apply them to their voices from their next update on
+    // (every frame).
+    void setMix(const AudioMix& mix);
+    const AudioMix& mix() const { return mix_; }
+    // What a voice of `channel` is multiplied by now.
+    float channelGain(AudioChannel channel) const {
+        return mix_.master * (channel == AudioChannel::Music ? mix_.music : mix_.effects);
+    }
+
     // Starts `clip` `offset` seconds in. Voices are pooled: when all are in use the oldest is
     // taken over, and its Voice becomes stale (the calls below ignore stale voices).
     virtual Voice start(std::shared_ptr<const AudioClip> clip, double offset, const VoiceParams& p) = 0;
@@ -65,6 +87,7 @@ protected:
 
 private:
     bool muted_ = false;
+    AudioMix mix_;
     std::uint64_t serial_;
 };
 

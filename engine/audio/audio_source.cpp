@@ -111,7 +111,7 @@ constexpr std::size_t kMaxOneShots = 16;
 
 AudioSource::AudioSource(const AudioSource& o)
     : Component(o), clip(o.clip), loop(o.loop), playOnAwake(o.playOnAwake), spatialBlend(o.spatialBlend),
-      minDistance(o.minDistance), maxDistance(o.maxDistance), volume_(o.volume_) {}
+      minDistance(o.minDistance), maxDistance(o.maxDistance), channel(o.channel), volume_(o.volume_) {}
 
 // onDisable has stopped every voice by now; the device may already be gone.
 AudioSource::~AudioSource() = default;
@@ -159,6 +159,7 @@ VoiceParams AudioSource::params(float scale, const Listener& l) const {
     VoiceParams p;
     p.loop = false;
     float gain = volume() * std::max(0.0f, scale);
+    if (const AudioDevice* d = device()) gain *= d->channelGain(channel);
     float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     if (blend > 0) {
         Vec3 rel = glm::inverse(l.rotation) * (transform().position() - l.position);
@@ -336,6 +337,9 @@ GORVO_REGISTER(AudioSource) {
     c.field("spatialBlend", &AudioSource::spatialBlend);
     c.field("minDistance", &AudioSource::minDistance);
     c.field("maxDistance", &AudioSource::maxDistance);
+    static const EnumInfo kChannels =
+        enumNames<AudioChannel>({{"Effects", AudioChannel::Effects}, {"Music", AudioChannel::Music}});
+    c.field("channel", &AudioSource::channel, &kChannels);
     c.op("Play", &AudioSource::play);
     c.op("Stop", &AudioSource::stop);
 }

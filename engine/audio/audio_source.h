@@ -35,6 +35,8 @@ public:
     float spatialBlend = 0;
     float minDistance = 1;
     float maxDistance = 500;
+    // Which of the player's volumes applies: music, or effects (everything else).
+    AudioChannel channel = AudioChannel::Effects;
 
     // 0..1; values outside are clamped.
     float volume() const;

@@ -53,6 +53,9 @@ const std::vector<Access>& accesses() {
          },
          [](DeviceSettings& s, float v) { s.fpsCap = kFpsCaps[static_cast<int>(v)]; }},
         flag(&DeviceSettings::captions),
+        number(&DeviceSettings::masterVolume),
+        number(&DeviceSettings::musicVolume),
+        number(&DeviceSettings::effectsVolume),
     };
     return a;
 }
@@ -137,6 +140,9 @@ const std::vector<DeviceSettingInfo>& deviceSettingInfos() {
         {"padSensitivity", DeviceSettingInfo::Number, 0.1f, 3, {}},
         {"fpsCap", DeviceSettingInfo::Choice, 0, 0, {"30", "60", "0"}},
         {"captions", DeviceSettingInfo::Flag, 0, 1, {}},
+        {"masterVolume", DeviceSettingInfo::Number, 0, 1, {}},
+        {"musicVolume", DeviceSettingInfo::Number, 0, 1, {}},
+        {"effectsVolume", DeviceSettingInfo::Number, 0, 1, {}},
     };
     return infos;
 }
@@ -158,7 +164,8 @@ DeviceSettingsFile DeviceSettingsFile::load(const fs::path& file, std::vector<st
         return out;
     }
     if (!j.is_object()) {
-        messages.push_back(file.string() + ": expected an object of settings; every setting keeps its default");
+        messages.push_back(file.string() +
+                           ": expected an object of settings; every setting keeps its default");
         return out;
     }
     const auto& infos = deviceSettingInfos();
@@ -178,8 +185,8 @@ DeviceSettingsFile DeviceSettingsFile::load(const fs::path& file, std::vector<st
             if (info.kind == DeviceSettingInfo::Choice)
                 for (std::size_t c = 0; c < info.choices.size(); ++c)
                     expected += std::string(c ? ", " : " ") + toJson(info, static_cast<float>(c)).dump();
-            messages.push_back(file.string() + ": \"" + key + "\" is " + value.dump() + ", expected " + expected +
-                               "; the default is kept");
+            messages.push_back(file.string() + ": \"" + key + "\" is " + value.dump() + ", expected " +
+                               expected + "; the default is kept");
             continue;
         }
         accesses()[static_cast<std::size_t>(i)].set(out.values, v);
@@ -194,7 +201,8 @@ bool DeviceSettingsFile::save(std::string& error) const {
     }
     Json j = Json::object();
     const auto& infos = deviceSettingInfos();
-    for (std::size_t i = 0; i < infos.size(); ++i) j[infos[i].name] = toJson(infos[i], accesses()[i].get(values));
+    for (std::size_t i = 0; i < infos.size(); ++i)
+        j[infos[i].name] = toJson(infos[i], accesses()[i].get(values));
     std::error_code ec;
     if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
     fs::path temporary = file_;
@@ -238,7 +246,8 @@ bool DeviceSettingsFile::set(std::string_view name, float value) {
     if (a.get(values) == v) return true;
     a.set(values, v);
     ++version_;
-    if (trace_ && trace_->enabled()) trace_->emit("setting_changed", {{"name", info.name}, {"value", toJson(info, v)}});
+    if (trace_ && trace_->enabled())
+        trace_->emit("setting_changed", {{"name", info.name}, {"value", toJson(info, v)}});
     return true;
 }
 

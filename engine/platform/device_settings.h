@@ -7,7 +7,8 @@
 //
 //   {"brightness": 1.2, "brightnessChosen": true, "shadows": "low", "headBob": true,
 //    "fieldOfView": 70, "jumpKick": true, "invertLook": false, "mouseSensitivity": 1,
-//    "padSensitivity": 1, "fpsCap": 60, "captions": false}
+//    "padSensitivity": 1, "fpsCap": 60, "captions": false, "masterVolume": 1, "musicVolume": 1,
+//    "effectsVolume": 1}
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -32,14 +33,18 @@ struct DeviceSettings {
     float padSensitivity = 1;
     int fpsCap = 60; // 30, 60, or 0 for uncapped
     bool captions = false;
+    // 0..1: every sound, then the music and everything else on top of it.
+    float masterVolume = 1;
+    float musicVolume = 1;
+    float effectsVolume = 1;
 };
 
 // One entry's name and kind, in the file's order; the settings panel and the checks use them.
 struct DeviceSettingInfo {
     const char* name;
     enum Kind { Number, Flag, Choice } kind;
-    float min = 0, max = 0;            // Number
-    std::vector<std::string> choices;  // Choice: the file's words ("off", "low", "high"; "30", ...)
+    float min = 0, max = 0;           // Number
+    std::vector<std::string> choices; // Choice: the file's words ("off", "low", "high"; "30", ...)
 };
 const std::vector<DeviceSettingInfo>& deviceSettingInfos();
 

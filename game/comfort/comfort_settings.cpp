@@ -76,7 +76,9 @@ std::string ComfortSetting::valueText() const {
     if (!s || !info || !s->get(setting, v)) return "";
     if (info->kind == DeviceSettingInfo::Number) {
         char buf[32];
-        std::snprintf(buf, sizeof buf, unit == "°" ? "%.0f" : "%.1f", static_cast<double>(v));
+        // A volume (0..1) reads as a percentage.
+        if (unit == "%") v *= 100;
+        std::snprintf(buf, sizeof buf, unit == "°" || unit == "%" ? "%.0f" : "%.1f", static_cast<double>(v));
         return buf + unit;
     }
     int language = prefs().hasKey(keys::kLanguage) ? prefs().getInt(keys::kLanguage) : 1;

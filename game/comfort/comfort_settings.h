@@ -28,7 +28,8 @@ public:
     std::vector<std::string> EnglishChoices;
     std::vector<std::string> SpanishChoices;
     std::vector<std::string> RussianChoices;
-    // After a number: "°", "×"; numbers with a unit of degrees show no decimals.
+    // After a number: "°", "×", "%"; numbers with a unit of degrees show no decimals, and with "%"
+    // a value of 0..1 shows as a percentage.
     std::string unit;
 
     // A flag or a choice: on to the next value, round again after the last (a button's click).

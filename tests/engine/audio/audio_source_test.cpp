@@ -246,6 +246,42 @@ TEST_F(AudioFixture, DistanceAndDirectionFromTheListener) {
     }
 }
 
+TEST_F(AudioFixture, ThePlayersVolumesScaleMusicAndEffectsOverTheSourcesOwn) {
+    rt.provide<AudioDevice>(&device);
+    build = [](Scene& s) {
+        auto& music = s.create("Music").add<AudioSource>();
+        music.clip = makeClip("tune", 5);
+        music.channel = AudioChannel::Music;
+        music.setVolume(0.5f);
+        auto& step = s.create("Step").add<AudioSource>();
+        step.clip = makeClip("step", 5);
+        step.setVolume(0.8f);
+    };
+    Scene& scene = load(); // both play on awake: voices 1 and 2
+    AudioSource& music = *scene.findPath("Music")->get<AudioSource>();
+    music.playOneShot(makeClip("sting", 5), 0.5f); // voice 3
+    struct Case {
+        AudioMix mix;
+        float music, step, sting;
+    };
+    const Case cases[] = {
+        {{1, 1, 1}, 0.5f, 0.8f, 0.25f},
+        {{0.5f, 0.4f, 1}, 0.1f, 0.4f, 0.05f},
+        {{1, 0, 0.25f}, 0, 0.2f, 0},
+        {{2, -1, NAN}, 0, 0, 0}, // clamped: master 1, music 0, effects 0
+    };
+    for (const Case& c : cases) {
+        device.setMix(c.mix);
+        frames(1);
+        ASSERT_TRUE(device.voice(1) && device.voice(2) && device.voice(3));
+        EXPECT_NEAR(device.voice(1)->gain, c.music, 1e-5) << c.mix.master << " " << c.mix.music;
+        EXPECT_NEAR(device.voice(2)->gain, c.step, 1e-5) << c.mix.master << " " << c.mix.effects;
+        EXPECT_NEAR(device.voice(3)->gain, c.sting, 1e-5);
+    }
+    EXPECT_EQ(music.volume(), 0.5f) << "a source keeps its own volume (the music's fades work on it)";
+    device.setMix({});
+}
+
 TEST_F(AudioFixture, SoundsAreTraced) {
     auto file = std::filesystem::temp_directory_path() / "gorvo_audio_trace.jsonl";
     ASSERT_TRUE(rt.trace().open(file));

@@ -2,12 +2,14 @@
 // an input script, headless), and the first-run brightness screen.
 #include "app/app.h"
 #include "app/options.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/device_settings.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/comfort/comfort_settings.h"
+#include "game/flow/game_manager.h"
 #include "tests/shipped_build_list.h"
 
 #include <filesystem>
@@ -22,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ComfortPanelRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-comfort-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("gorvo-comfort-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::path settings = dir / "settings.json";
     void SetUp() override {
         fs::remove_all(dir);
@@ -34,9 +37,15 @@ struct ComfortPanelRun : ::testing::Test {
     // The shipped game, headless, with this script; the trace is kept in dir/trace.jsonl.
     int run(const std::string& script, const std::vector<std::string>& more = {}) {
         std::ofstream(dir / "script.txt") << script;
-        std::vector<std::string> args = {"--headless",         "--data-dir", (dir / "data").string(),
-                                         "--settings",         settings.string(), "--script",
-                                         (dir / "script.txt").string(), "--trace", (dir / "trace.jsonl").string()};
+        std::vector<std::string> args = {"--headless",
+                                         "--data-dir",
+                                         (dir / "data").string(),
+                                         "--settings",
+                                         settings.string(),
+                                         "--script",
+                                         (dir / "script.txt").string(),
+                                         "--trace",
+                                         (dir / "trace.jsonl").string()};
         args.insert(args.end(), more.begin(), more.end());
         Options o;
         std::string error;
@@ -104,9 +113,9 @@ TEST_F(ComfortPanelRun, TheMenusPanelChangesTheSettingsAndANewGameLeavesThemAlon
 // a tap where it stands, over the pause menu or the panel, does not open the album.
 TEST_F(ComfortPanelRun, TheAlbumCannotBeOpenedThroughThePauseMenuOrThePanel) {
     const char* tapAlbum = "pointer down 0 85 672\n"; // the button's place, top left at 1280x720
-    ASSERT_EQ(run(std::string("0.2 call GameManager GameManager.Pause\n0.3 ") + tapAlbum + "0.35 pointer up 0\n" +
-                      "0.5 click GameManager/Canvas/PauseMenu/ComfortButton\n0.6 " + tapAlbum +
-                      "0.65 pointer up 0\n0.8 quit\n",
+    ASSERT_EQ(run(std::string("0.2 call GameManager GameManager.Pause\n0.3 ") + tapAlbum +
+                      "0.35 pointer up 0\n" + "0.5 click GameManager/Canvas/PauseMenu/ComfortButton\n0.6 " +
+                      tapAlbum + "0.65 pointer up 0\n0.8 quit\n",
                   {"--scene", "House1Floor", "--dump-scene"}),
               0)
         << errors;
@@ -115,7 +124,8 @@ TEST_F(ComfortPanelRun, TheAlbumCannotBeOpenedThroughThePauseMenuOrThePanel) {
     EXPECT_NE(output.find("GameManager/Canvas/Comfort/Panel\tactive"), std::string::npos) << output;
 
     // Back in the game it shows again.
-    ASSERT_EQ(run("0.2 call GameManager GameManager.Pause\n0.4 click GameManager/Canvas/PauseMenu/Resume\n0.6 quit\n",
+    ASSERT_EQ(run("0.2 call GameManager GameManager.Pause\n0.4 click "
+                  "GameManager/Canvas/PauseMenu/Resume\n0.6 quit\n",
                   {"--scene", "House1Floor", "--dump-scene"}),
               0)
         << errors;
@@ -140,6 +150,58 @@ TEST_F(ComfortPanelRun, ABrokenSettingsFileIsReportedAndTheGameRunsOnDefaults) {
     ASSERT_EQ(run("0.1 quit\n"), 0);
     EXPECT_NE(errors.find(settings.string()), std::string::npos) << errors;
     EXPECT_NE(errors.find("every setting keeps its default"), std::string::npos) << errors;
+}
+
+// The volume rows of the pause menu's panel: the sound device follows the sliders at once, and
+// from a scene's first frame, over the music's own fading volume.
+TEST(VolumeRows, TheSoundFollowsTheSlidersAtOnce) {
+    auto store = PrefsStore::inMemory();
+    fs::path file = fs::temp_directory_path() / ("gorvo-volumes-" + std::to_string(::getpid()) + ".json");
+    DeviceSettingsFile settings(file);
+    settings.set("musicVolume", 0.5f);
+    NullAudioDevice device;
+    {
+        Runtime rt;
+        rt.setPrefs(store.get());
+        rt.provide<DeviceSettingsFile>(&settings);
+        rt.provide<AudioDevice>(&device);
+        ASSERT_TRUE(installShippedBuildList(rt));
+        ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(device.mix(), (AudioMix{1, 0.5f, 1})) << "the file's volumes from the first frame";
+        GameObject* musicObject = rt.scene()->findPath("GameManager/Music/LevelMusic");
+        ASSERT_TRUE(musicObject);
+        AudioSource* music = musicObject->get<AudioSource>();
+        ASSERT_TRUE(music);
+        EXPECT_EQ(music->channel, AudioChannel::Music);
+
+        rt.scene()->findPath("GameManager")->get<GameManager>()->Pause();
+        rt.scene()->findPath("GameManager/Canvas/Comfort")->get<ComfortPanel>()->Open();
+        rt.frame(1.0 / 60);
+        struct Row {
+            const char* name;
+            float value;
+            float AudioMix::*member;
+        };
+        for (Row r :
+             {Row{"MasterVolume", 0.8f, &AudioMix::master}, Row{"MusicVolume", 0.25f, &AudioMix::music},
+              Row{"EffectsVolume", 0, &AudioMix::effects}}) {
+            std::string row = std::string("GameManager/Canvas/Comfort/Panel/Rows/") + r.name;
+            rt.scene()->findPath(row + "/Slider")->get<Slider>()->setValue(r.value);
+            rt.frame(1.0 / 60);
+            EXPECT_FLOAT_EQ(device.mix().*r.member, r.value) << r.name;
+            EXPECT_EQ(rt.scene()->findPath(row + "/Value")->get<Label>()->text,
+                      std::to_string(static_cast<int>(r.value * 100 + 0.5f)) + "%")
+                << r.name;
+        }
+        rt.scene()->findPath("GameManager/Canvas/Comfort")->get<ComfortPanel>()->Close();
+    }
+    std::vector<std::string> messages;
+    DeviceSettings kept = DeviceSettingsFile::load(file, messages).values;
+    EXPECT_FLOAT_EQ(kept.masterVolume, 0.8f);
+    EXPECT_FLOAT_EQ(kept.musicVolume, 0.25f);
+    EXPECT_FLOAT_EQ(kept.effectsVolume, 0);
+    fs::remove(file);
 }
 
 // The first-run brightness screen, in code: asked only in a player's own run in the window.
