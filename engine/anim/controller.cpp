@@ -1,6 +1,7 @@
 #include "engine/anim/controller.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_limits.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 
@@ -449,6 +450,10 @@ private:
             err(where, "cannot read the clip file " + file);
             return -1;
         }
+        if (std::string deep = jsonDepthProblem(text); !deep.empty()) {
+            err(where, "the clip file " + name + " is " + deep);
+            return -1;
+        }
         Json j = Json::parse(text, nullptr, false);
         if (j.is_discarded()) {
             err(where, "the clip file " + name + " is not valid JSON");
@@ -658,6 +663,10 @@ std::shared_ptr<AnimatorController> AnimatorController::parse(std::string_view t
                                                               const std::string& assetsRoot,
                                                               std::string& error) {
     Json j;
+    if (std::string deep = jsonDepthProblem(text); !deep.empty()) {
+        error = name + ": " + deep;
+        return nullptr;
+    }
     try {
         j = Json::parse(text);
     } catch (const Json::exception& e) {

@@ -1,6 +1,7 @@
 #include "engine/platform/config.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_limits.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +65,10 @@ void apply(GameConfig& c, const fs::path& file, bool mustExist, std::vector<std:
         return;
     }
     Json j;
+    if (std::string deep = jsonDepthProblem(text); !deep.empty()) {
+        messages.push_back(file.string() + ": " + deep + "; its entries are ignored");
+        return;
+    }
     try {
         j = Json::parse(text);
     } catch (const Json::exception& e) {
@@ -88,8 +93,8 @@ void apply(GameConfig& c, const fs::path& file, bool mustExist, std::vector<std:
                 continue;
             }
             if (!it->second(value))
-                messages.push_back(file.string() + ": " + name + " has a wrong value " + value.dump() +
-                                   "; the default is kept");
+                messages.push_back(file.string() + ": " + name + " has a wrong value, " +
+                                   describeJson(value) + "; the default is kept");
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/platform/device_settings.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_limits.h"
 #include "engine/core/trace.h"
 #include "engine/platform/config.h"
 
@@ -157,6 +158,10 @@ DeviceSettingsFile DeviceSettingsFile::load(const fs::path& file, std::vector<st
     std::string text;
     if (file.empty() || !readWholeFile(file, text)) return out;
     Json j;
+    if (std::string deep = jsonDepthProblem(text); !deep.empty()) {
+        messages.push_back(file.string() + ": " + deep + "; every setting keeps its default");
+        return out;
+    }
     try {
         j = Json::parse(text);
     } catch (const Json::exception& e) {
@@ -185,7 +190,7 @@ DeviceSettingsFile DeviceSettingsFile::load(const fs::path& file, std::vector<st
             if (info.kind == DeviceSettingInfo::Choice)
                 for (std::size_t c = 0; c < info.choices.size(); ++c)
                     expected += std::string(c ? ", " : " ") + toJson(info, static_cast<float>(c)).dump();
-            messages.push_back(file.string() + ": \"" + key + "\" is " + value.dump() + ", expected " +
+            messages.push_back(file.string() + ": \"" + key + "\" is " + describeJson(value) + ", expected " +
                                expected + "; the default is kept");
             continue;
         }

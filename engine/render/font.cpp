@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
@@ -64,6 +65,60 @@ std::u32string decodeUtf8(std::string_view s) {
 
 // ---------------------------------------------------------------- Font
 
+namespace {
+
+std::uint32_t be16(const std::vector<unsigned char>& d, std::size_t at) {
+    return at + 2 <= d.size() ? (std::uint32_t(d[at]) << 8) | d[at + 1] : 0;
+}
+std::uint32_t be32(const std::vector<unsigned char>& d, std::size_t at) {
+    return at + 4 <= d.size() ? (be16(d, at) << 16) | be16(d, at + 2) : 0;
+}
+
+// stb_truetype trusts a font's table directory and reads wherever it points: a file cut short
+// sends it past the end. Every table the directory lists must lie inside the file, and those it
+// reads on opening and drawing must be as long as their own counts say. "" when they are.
+std::string fontTablesProblem(const std::vector<unsigned char>& d, std::size_t offset) {
+    const std::uint64_t size = d.size();
+    if (offset + 12 > size) return "no table directory";
+    std::uint64_t tables = be16(d, offset + 4);
+    if (offset + 12 + 16 * tables > size) return "the table directory runs past the end of the file";
+    std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> found; // tag: offset, length
+    for (std::uint64_t i = 0; i < tables; ++i) {
+        std::size_t rec = offset + 12 + 16 * i;
+        std::string tag(reinterpret_cast<const char*>(&d[rec]), 4);
+        std::uint64_t at = be32(d, rec + 8), length = be32(d, rec + 12);
+        if (at + length > size)
+            return "its table \"" + tag + "\" runs past the end of the file (" + std::to_string(at + length) +
+                   " bytes of " + std::to_string(size) + ")";
+        found[tag] = {at, length};
+    }
+    for (const char* tag : {"cmap", "head", "hhea", "hmtx", "maxp"})
+        if (!found.count(tag)) return std::string("it has no \"") + tag + "\" table";
+    auto [headAt, headLength] = found["head"];
+    auto [hheaAt, hheaLength] = found["hhea"];
+    auto [maxpAt, maxpLength] = found["maxp"];
+    auto [cmapAt, cmapLength] = found["cmap"];
+    if (headLength < 54 || hheaLength < 36 || maxpLength < 6 || cmapLength < 4) return "a table is too short";
+    std::uint64_t subtables = be16(d, cmapAt + 2);
+    if (4 + 8 * subtables > cmapLength) return "its \"cmap\" table is too short";
+    for (std::uint64_t i = 0; i < subtables; ++i)
+        if (be32(d, cmapAt + 4 + 8 * i + 4) + 4 > cmapLength)
+            return "its \"cmap\" table points outside itself";
+    std::uint64_t glyphs = be16(d, maxpAt + 4);
+    if (4 * std::uint64_t(be16(d, hheaAt + 34)) > found["hmtx"].second)
+        return "its \"hmtx\" table is too short";
+    if (found.count("glyf")) {
+        if (!found.count("loca")) return "it has glyphs but no \"loca\" table";
+        std::uint64_t entry = be16(d, headAt + 50) ? 4 : 2;
+        if ((glyphs + 1) * entry > found["loca"].second) return "its \"loca\" table is too short";
+    } else if (!found.count("CFF ")) {
+        return "it has neither \"glyf\" nor \"CFF \" outlines";
+    }
+    return {};
+}
+
+} // namespace
+
 struct Font::Impl {
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
@@ -88,9 +143,14 @@ std::unique_ptr<Font> Font::load(const std::filesystem::path& file, std::string&
     f->impl_ = std::make_unique<Impl>();
     auto& d = f->impl_->data;
     d.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    int offset = d.size() >= 12 ? stbtt_GetFontOffsetForIndex(d.data(), 0) : -1;
-    if (offset < 0 || !stbtt_InitFont(&f->impl_->info, d.data(), offset)) {
-        error = "the font " + file.string() + " is not a TrueType font stb_truetype can read";
+    // A collection names its first font's offset in its header.
+    bool collection = d.size() >= 4 && std::equal(d.begin(), d.begin() + 4, "ttcf");
+    int offset = d.size() >= (collection ? 16u : 12u) ? stbtt_GetFontOffsetForIndex(d.data(), 0) : -1;
+    std::string problem =
+        offset < 0 ? "no font in it" : fontTablesProblem(d, static_cast<std::size_t>(offset));
+    if (!problem.empty() || !stbtt_InitFont(&f->impl_->info, d.data(), offset)) {
+        error = "the font " + file.string() + " is not a TrueType font stb_truetype can read" +
+                (problem.empty() ? "" : " (" + problem + ")");
         return nullptr;
     }
     f->impl_->unitsToEm = stbtt_ScaleForMappingEmToPixels(&f->impl_->info, 1.0f);

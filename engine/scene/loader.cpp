@@ -1,10 +1,11 @@
 #include "engine/scene/loader.h"
-#include "engine/scene/scene_checks.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_limits.h"
 #include "engine/core/log.h"
 #include "engine/scene/json_lines.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_checks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,6 +118,13 @@ std::map<std::pair<std::string, std::string>, std::shared_ptr<void>>& assetCache
     return cache;
 }
 
+// Objects nest at most this deep in one scene, templates included (the shipped scenes: 12), and
+// one scene builds at most this many objects, its templates' included (the shipped scenes: under
+// 1,000). Past either the build stops with a message: templates that hold several instances of
+// the next would otherwise multiply without end.
+constexpr int kMaxObjectDepth = 100;
+constexpr std::size_t kMaxObjects = 50000;
+
 const std::set<std::string> kObjectKeys = {"name",     "tag",      "active", "id",
                                            "position", "rotation", "scale",  "components",
                                            "children", "template", "set",    "overrides"};
@@ -163,6 +171,13 @@ public:
 
     // ---- building
     bool parse(Doc& doc) {
+        if (std::size_t at = jsonTooDeepAt(doc.text); at != std::string_view::npos) {
+            TextPosition p = positionOfOffset(doc.text, at);
+            errors_.push_back({doc.file, p.line, p.column, "", "", "",
+                               "nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                   " arrays and objects; the file is not read"});
+            return false;
+        }
         try {
             doc.json = Json::parse(doc.text);
             return true;
@@ -285,6 +300,24 @@ private:
     GameObject* buildObject(const Json& j, const Ptr& ptr, GameObject* parent, bool detachedRoot,
                             bool scopeRoot = false) {
         where_ = Where{scope_.doc, ptr, parent, "", ""};
+        if (tooMuch_) return nullptr;
+        if (depth_ >= kMaxObjectDepth) {
+            tooMuch_ = true;
+            error("objects nest deeper than " + std::to_string(kMaxObjectDepth) +
+                  " levels (templates included); the scene is not built");
+            return nullptr;
+        }
+        if (++objects_ > kMaxObjects) {
+            tooMuch_ = true;
+            error("the scene builds more than " + std::to_string(kMaxObjects) +
+                  " objects (templates included); the scene is not built");
+            return nullptr;
+        }
+        struct Deeper {
+            int& d;
+            explicit Deeper(int& depth) : d(depth) { ++d; }
+            ~Deeper() { --d; }
+        } deeper(depth_);
         if (!j.is_object()) {
             error("expected an object {\"name\": ..., ...}");
             return nullptr;
@@ -488,7 +521,8 @@ private:
                     if (block.contains("set")) applySet(*target, block["set"], bp / "set");
                     if (block.contains("components"))
                         buildComponents(*target, block["components"], bp / "components");
-                    if (block.contains("children")) buildChildren(*target, block["children"], bp / "children");
+                    if (block.contains("children"))
+                        buildChildren(*target, block["children"], bp / "children");
                 }
             }
         }
@@ -618,6 +652,9 @@ private:
     std::map<std::string, GameObject*> detachedTemplates_;
     std::unordered_map<std::string, GameObject*> rootsByName_;
     std::vector<std::string> templateStack_;
+    int depth_ = 0;
+    std::size_t objects_ = 0;
+    bool tooMuch_ = false;
 };
 
 } // namespace
@@ -660,6 +697,12 @@ bool loadBuildList(const fs::path& file, std::vector<BuildListEntry>& out, std::
         return false;
     }
     Json j;
+    if (std::size_t at = jsonTooDeepAt(text); at != std::string_view::npos) {
+        TextPosition p = positionOfOffset(text, at);
+        errors.push_back({name, p.line, p.column, "", "", "",
+                          "nested deeper than " + std::to_string(kMaxJsonDepth) + " arrays and objects"});
+        return false;
+    }
     try {
         j = Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -689,6 +732,9 @@ bool loadBuildList(const fs::path& file, std::vector<BuildListEntry>& out, std::
             continue;
         }
         std::string n = e["name"].get<std::string>(), f = e["file"].get<std::string>();
+        for (auto& [k, v] : e.items())
+            if (k != "name" && k != "file") fail(p / k, "unknown key \"" + k + "\" of a build list entry");
+        if (n.empty()) fail(p / "name", "a scene's name must not be empty");
         if (!safeName(f)) {
             fail(p / "file", "the scene file \"" + f + "\" must be a relative path inside the scenes folder");
             continue;

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_format.h"
 
 #include "engine/core/files.h"
+#include "engine/core/json_limits.h"
 
 #include <algorithm>
 #include <fstream>
@@ -57,7 +58,9 @@ bool mustExpand(const OJson& v) {
     return false;
 }
 
-std::string pad(std::size_t n) { return std::string(n, ' '); }
+std::string pad(std::size_t n) {
+    return std::string(n, ' ');
+}
 
 // `lead` is how many columns precede the value on its first line.
 std::string print(const OJson& v, std::size_t indent, std::size_t lead) {
@@ -76,7 +79,8 @@ std::string print(const OJson& v, std::size_t indent, std::size_t lead) {
     }
     if (v.is_array()) {
         std::string s = "[\n";
-        if (!holdsObjects(v) && std::none_of(v.begin(), v.end(), [](const OJson& e) { return e.is_array(); })) {
+        if (!holdsObjects(v) &&
+            std::none_of(v.begin(), v.end(), [](const OJson& e) { return e.is_array(); })) {
             // A long list of numbers or names: fill the lines.
             std::string line = pad(indent + 2);
             for (std::size_t i = 0; i < v.size(); ++i) {
@@ -103,6 +107,10 @@ std::string print(const OJson& v, std::size_t indent, std::size_t lead) {
 
 std::optional<std::string> formatSceneJson(std::string_view text, std::string& error) {
     OJson j;
+    if (std::string deep = jsonDepthProblem(text); !deep.empty()) {
+        error = deep;
+        return std::nullopt;
+    }
     try {
         j = OJson::parse(text);
     } catch (const OJson::exception& e) {

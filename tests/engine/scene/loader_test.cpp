@@ -6,6 +6,7 @@
 #include "engine/scene/registry.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace gorvo {
@@ -302,6 +303,76 @@ TEST_F(LoaderFixture, EveryErrorIsReportedNotOnlyTheFirst) {
     EXPECT_FALSE(load(R"({"objects": [{"name": "A", "components": [{"type": "AllFields", "i": "x", "f": "y"},
                                                                      {"type": "Nope"}]}]})"));
     EXPECT_EQ(errors.size(), 3u) << allErrors();
+}
+
+} // namespace
+} // namespace gorvo
+
+namespace gorvo {
+namespace {
+
+// `levels` objects, each the only child of the one before, one a line.
+std::string nested(int levels, const std::string& innermost = R"({"name": "Z"})") {
+    std::string s;
+    for (int i = 0; i < levels; ++i) s += "{\"name\": \"A\", \"children\": [\n";
+    s += innermost;
+    for (int i = 0; i < levels; ++i) s += "]}";
+    return s;
+}
+
+struct OversizedCase {
+    const char* what;
+    std::function<void(LoaderFixture&)> templates;
+    std::string scene;
+    std::vector<std::string> expect; // pieces of the first message
+};
+
+TEST_F(LoaderFixture, FilesTooDeepOrTooBigAreRefusedWithTheirFileAndLine) {
+    const std::vector<OversizedCase> cases = {
+        {"objects nested 8,000 deep",
+         nullptr,
+         "{\"objects\": [\n" + nested(8000) + "]}",
+         {"test.json:65:", "nested deeper than 128 arrays and objects"}},
+        {"a field value nested 100,000 deep",
+         nullptr,
+         "{\"objects\": [{\"name\": \"A\", \"components\": [{\"type\": \"AllFields\",\n\"ints\": " +
+             std::string(100000, '[') + std::string(100000, ']') + "}]}]}",
+         {"test.json:2:", "nested deeper than 128"}},
+        {"a template nested 8,000 deep",
+         [](LoaderFixture& f) { f.writeTemplate("Deep", "{\"object\":\n" + nested(8000) + "}"); },
+         "{\"objects\": [{\"template\": \"Deep\"}]}",
+         {"templates/Deep.json:65:", "nested deeper than 128"}},
+        {"templates that nest objects past 100 levels together",
+         [](LoaderFixture& f) {
+             f.writeTemplate("T0", "{\"object\": " + nested(60) + "}");
+             f.writeTemplate("T1", "{\"object\": " + nested(60, R"({"template": "T0"})") + "}");
+         },
+         "{\"objects\": [{\"template\": \"T1\"}]}",
+         {"templates/T0.json:", "objects nest deeper than 100 levels"}},
+        {"templates that fan out to 4^12 objects",
+         [](LoaderFixture& f) {
+             f.writeTemplate("F12", R"({"object": {"name": "Leaf"}})");
+             for (int i = 11; i >= 0; --i) {
+                 std::string next = "{\"template\": \"F" + std::to_string(i + 1) + "\"}";
+                 f.writeTemplate("F" + std::to_string(i), "{\"object\": {\"name\": \"N\", \"children\": [" +
+                                                              next + ", " + next + ", " + next + ", " + next +
+                                                              "]}}");
+             }
+         },
+         "{\"objects\": [{\"template\": \"F0\"}]}",
+         {"more than 50000 objects"}},
+    };
+    for (const OversizedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.templates) c.templates(*this);
+        errors.clear();
+        scene = std::make_unique<Scene>(rt, 0, "Test");
+        EXPECT_FALSE(load(c.scene));
+        ASSERT_FALSE(errors.empty());
+        EXPECT_LE(errors.size(), 2u) << "one message, not one for each object: " << allErrors();
+        std::string msg = errors[0].format();
+        for (const std::string& piece : c.expect) EXPECT_NE(msg.find(piece), std::string::npos) << msg;
+    }
 }
 
 } // namespace
