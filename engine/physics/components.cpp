@@ -35,6 +35,7 @@ void colliderFields(ClassBuilder<T>& c, bool trigger = true) {
     c.field("center", static_cast<Vec3 T::*>(&Collider::center));
     if (trigger) c.field("isTrigger", static_cast<bool T::*>(&Collider::isTrigger));
     c.field("layer", static_cast<Layer T::*>(&Collider::layer), &layerEnum());
+    if (trigger) c.field("excludeLayers", static_cast<LayerMask T::*>(&Collider::excludeLayers));
 }
 
 } // namespace

@@ -41,13 +41,17 @@ class Collider : public Component {
 public:
     Collider() = default;
     Collider(const Collider& other)
-        : Component(other), center(other.center), isTrigger(other.isTrigger), layer(other.layer) {}
+        : Component(other), center(other.center), isTrigger(other.isTrigger), layer(other.layer),
+          excludeLayers(other.excludeLayers) {}
 
     // Offset of the shape's centre from the object's origin, in the object's own axes (scaled).
     Vec3 center{0};
     // A trigger volume does not block anything; it reports what enters, stays and leaves.
     bool isTrigger = false;
     Layer layer = Layer::Default;
+    // A trigger volume takes no notice of colliders on these layers: they neither enter, stay
+    // nor leave it (a Gorvo's reach and the others of a crowd). No layer by default.
+    LayerMask excludeLayers{0};
 
     virtual ColliderKind kind() const = 0;
     int layerIndex() const { return static_cast<int>(layer); }
@@ -68,7 +72,7 @@ private:
     friend std::string dumpPhysics(Scene& scene);
     physics_detail::ColliderSlot* slot_ = nullptr;
     bool everInWorld_ = false;
-    bool moving_ = false; // without a body: made, shown or moved after the scene loaded
+    bool moving_ = false;      // without a body: made, shown or moved after the scene loaded
     std::uint64_t leftAt_ = 0; // its object's world version where it was when it left the world
 };
 

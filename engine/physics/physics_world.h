@@ -24,6 +24,8 @@ struct Entry {
     bool trigger = false;
     // Colliders of one owner (a body, a character capsule, or a lone collider) never pair.
     std::uint32_t owner = 0;
+    std::uint32_t layers = 0;         // the layers it is on (a body's: those of its solids)
+    std::uint32_t exclude = 0;        // a trigger volume's: the layers it takes no notice of
     ColliderSlot* collider = nullptr; // a collider's own collision object
     BodySlot* body = nullptr;         // a body's collision object (its solid colliders)
 };
@@ -36,6 +38,7 @@ struct ColliderConfig {
     int axis = 0, mesh = 0, steps = 0;
     bool trigger = false;
     int layer = 0;
+    std::uint32_t exclude = 0;
     std::vector<Vec3> vertices;
     std::vector<int> triangles;
 };
@@ -101,7 +104,7 @@ struct RawHit {
 struct QueryRules {
     LayerMask layers = kAllLayers;
     bool hitTriggers = false;
-    std::uint32_t excludeOwner = 0; // 0: none
+    std::uint32_t excludeOwner = 0;                   // 0: none
     const btCollisionObject* excludeObject = nullptr; // left out before it is looked at
     bool skipStartOverlap = false;
 };

@@ -137,6 +137,7 @@ void readConfig(const Collider& c, ColliderConfig& cfg) {
     cfg.center = c.center;
     cfg.trigger = c.isTrigger && c.kind() != ColliderKind::Character;
     cfg.layer = c.layerIndex();
+    cfg.exclude = c.excludeLayers.bits;
     switch (c.kind()) {
     case ColliderKind::Box:
         cfg.size = static_cast<const BoxCollider&>(c).size;
@@ -171,7 +172,7 @@ void readConfig(const Collider& c, ColliderConfig& cfg) {
 
 bool sameConfig(const Collider& c, const ColliderConfig& cfg) {
     if (c.center != cfg.center || (c.isTrigger && c.kind() != ColliderKind::Character) != cfg.trigger ||
-        c.layerIndex() != cfg.layer)
+        c.layerIndex() != cfg.layer || c.excludeLayers.bits != cfg.exclude)
         return false;
     switch (c.kind()) {
     case ColliderKind::Box:

@@ -43,9 +43,10 @@ const Entry* entryOf(const btCollisionObject* o) {
 
 // Which pairs Bullet looks at. Solids meet only when one of them is a dynamic body (everything
 // else either does not move or is moved by sweeps). A trigger volume meets anything that is not
-// static like itself.
+// static like itself, and not on a layer it excludes.
 bool pairWanted(const Entry& a, const Entry& b) {
     if (a.owner == b.owner) return false;
+    if ((a.exclude & b.layers) || (b.exclude & a.layers)) return false;
     if (a.trigger || b.trigger) return !(a.mobility == Mobility::Static && b.mobility == Mobility::Static);
     return a.mobility == Mobility::Dynamic || b.mobility == Mobility::Dynamic;
 }
@@ -385,6 +386,8 @@ void PhysicsWorld::makeStandalone(ColliderSlot& s) {
     e = Entry{};
     e.collider = &s;
     e.trigger = s.config.trigger;
+    e.layers = 1u << s.config.layer;
+    e.exclude = e.trigger ? s.config.exclude : 0;
     if (s.body) {
         e.mobility = s.body->kinematic ? Mobility::Kinematic : Mobility::Dynamic;
         e.owner = s.body->id;
@@ -596,6 +599,7 @@ void PhysicsWorld::rebuildBody(BodySlot& s) {
     s.entry = Entry{};
     s.entry.mobility = dynamic ? Mobility::Dynamic : Mobility::Kinematic;
     s.entry.owner = s.id;
+    s.entry.layers = s.layers;
     s.entry.body = &s;
     s.rb->setUserPointer(&s.entry);
     world_->addRigidBody(s.rb.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);

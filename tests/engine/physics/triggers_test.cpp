@@ -109,6 +109,38 @@ TEST_F(PhysicsTriggerVolume, VolumeShownAroundAProbeIsEnteredAgain) {
     EXPECT_TRUE(contains(take(), "Probe enter Volume"));
 }
 
+TEST_F(PhysicsTriggerVolume, ExcludedLayersNeitherEnterNorStayAndAChangeTakesEffectAtTheNextStep) {
+    // The probe is on "Enemy"; a volume that excludes it, as a Gorvo's reach excludes the others.
+    const Layer enemy{static_cast<std::uint8_t>(layerFromName("Enemy"))};
+    extra = [&](Scene& s) {
+        GameObject& other = boxAt(s, "Other", {10, 0, 0}, Vec3(0.5f));
+        other.get<BoxCollider>()->isTrigger = true;
+        record(other);
+    };
+    load();
+    probe().get<BoxCollider>()->layer = enemy;
+    find("Other")->get<BoxCollider>()->layer = enemy;
+    find("Volume")->get<BoxCollider>()->excludeLayers = LayerMask{1u << static_cast<int>(enemy)};
+    steps(1);
+    probe().transform().setPosition({0, 0, 0});
+    find("Other")->transform().setPosition({0.2f, 0, 0});
+    steps(2);
+    // The two probes still meet each other: only the volume looks away.
+    std::vector<std::string> seen = take();
+    EXPECT_TRUE(contains(seen, "Probe enter Other"));
+    for (const std::string& e : seen) EXPECT_EQ(e.find("Volume"), std::string::npos) << e;
+    // Excluded by the probe's own side too: a volume on an excluded layer is passed over.
+    find("Volume")->get<BoxCollider>()->excludeLayers = LayerMask{0};
+    probe().get<BoxCollider>()->excludeLayers = LayerMask{1u << 0};
+    steps(1);
+    std::vector<std::string> got = take();
+    EXPECT_TRUE(contains(got, "Volume enter Other"));
+    EXPECT_FALSE(contains(got, "Volume enter Probe"));
+    probe().get<BoxCollider>()->excludeLayers = LayerMask{0};
+    steps(1);
+    EXPECT_TRUE(contains(take(), "Volume enter Probe"));
+}
+
 // Which pairs report: a table of a static trigger volume and one other collider placed inside it.
 struct PairCase {
     const char* what;
