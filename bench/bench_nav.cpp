@@ -117,15 +117,20 @@ void BM_NavMeshFollowsAWay(benchmark::State& state) {
     int tiles = navMeshInfo(scene).tiles;
     GameObject& way = *scene.findPath("Way");
     int before = navMeshInfo(scene).tilesRebuilt;
+    // Each change is in the mesh kNavTileLandSteps physics steps after the one that sees it; the
+    // steps between cost next to nothing, so the figure is the helper's time building the tiles.
+    auto land = [&] {
+        for (int i = 0; i <= kNavTileLandSteps; ++i) rt.frame(rt.time().fixedDeltaTime() + 1e-6);
+    };
     for (auto _ : state) {
         way.setActive(true);
-        rt.frame(rt.time().fixedDeltaTime() + 1e-6);
+        land();
         way.setActive(false);
-        rt.frame(rt.time().fixedDeltaTime() + 1e-6);
+        land();
     }
     state.counters["tiles"] = tiles;
-    state.counters["rebuilt_each"] =
-        static_cast<double>(navMeshInfo(scene).tilesRebuilt - before) / static_cast<double>(2 * state.iterations());
+    state.counters["rebuilt_each"] = static_cast<double>(navMeshInfo(scene).tilesRebuilt - before) /
+                                     static_cast<double>(2 * state.iterations());
 }
 BENCHMARK(BM_NavMeshFollowsAWay)->Arg(64)->Arg(32)->Arg(24)->Unit(benchmark::kMillisecond);
 

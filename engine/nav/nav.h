@@ -84,6 +84,10 @@ struct NavMeshInfo {
     float agentRadius = 0, agentHeight = 0, stepHeight = 0, maxSlope = 0, cellSize = 0, cellHeight = 0;
 };
 
+// Level geometry shown, hidden or moved changes the mesh this many physics steps after the step
+// that sees it (its tiles are built meanwhile on a helper thread).
+inline constexpr int kNavTileLandSteps = 2;
+
 NavMeshInfo navMeshInfo(Scene& scene);
 // Builds the mesh again from the static colliders as they are now (a scene does it once, when it
 // loads); its agents find their places again.
@@ -113,7 +117,8 @@ public:
     bool reaches(Vec3 point, float across, float up) const;
 
 private:
-    friend std::unique_ptr<WalkCheck> buildWalkCheck(const Scene&, const Walker&, const std::vector<const GameObject*>&);
+    friend std::unique_ptr<WalkCheck> buildWalkCheck(const Scene&, const Walker&,
+                                                     const std::vector<const GameObject*>&);
     struct Impl;
     std::unique_ptr<Impl> impl_;
     WalkCheck();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace gorvo {
 
@@ -48,6 +49,7 @@ NavWorld::NavWorld(Scene& scene) : scene_(scene) {
 }
 
 NavWorld::~NavWorld() {
+    dropTileJob();
     for (auto& s : agents_)
         if (s->agent) s->agent->slot_ = nullptr;
 }
@@ -86,12 +88,16 @@ void NavWorld::finishPending() {
 
 NavMeshInfo NavWorld::rebuild() {
     settings_ = readNavSettings(scene_);
+    dropTileJob();
     pending_.reset();
     install(buildNavMesh(walkableTriangles(), settings_, scene_.name()));
     return info_;
 }
 
 void NavWorld::install(BuiltMesh built) {
+    // Tiles under way were laid out for the mesh this one replaces.
+    dropTileJob();
+    queued_ = false;
     for (auto& s : agents_) leaveCrowd(*s);
     crowd_.reset();
     query_.reset();
@@ -133,7 +139,8 @@ bool NavWorld::lookAtLayout(Vec3& lo, Vec3& hi) {
     for (auto& [c, p] : pieces_) p.present = false;
     std::vector<Vec3> tris;
     for (auto& slot : pw->colliders()) {
-        if (!PhysicsWorld::isLoneSolid(*slot) || !settings_.layers.contains(slot->collider->layerIndex())) continue;
+        if (!PhysicsWorld::isLoneSolid(*slot) || !settings_.layers.contains(slot->collider->layerIndex()))
+            continue;
         Collider* c = slot->collider;
         Piece& p = pieces_[c];
         if (p.collider.get() != c) p = Piece{refTo(*c), slot->version}; // new (or a new one in its place)
@@ -204,18 +211,63 @@ void NavWorld::followLayout() {
 void NavWorld::applyChange(Vec3 lo, Vec3 hi) {
     dirtyLo_ = Vec3(1e30f);
     dirtyHi_ = Vec3(-1e30f);
-    int rebuilt = 0;
-    if (!mesh_ || !nav_detail::rebuildTiles(*mesh_, layout_, meshTriangles(), settings_, lo, hi, scene_.name(),
-                                            rebuilt)) {
-        // Agents keep their destinations through a whole new mesh.
-        std::vector<std::pair<AgentSlot*, Vec3>> heading;
-        for (auto& s : agents_)
-            if (s->hasDestination) heading.emplace_back(s.get(), s->destination);
-        install(buildNavMesh(meshTriangles(), settings_, scene_.name()));
-        for (auto& [s, d] : heading) setDestination(*s->agent, d);
-        info_.tilesRebuilt += info_.tiles;
+    if (job_) {
+        queuedLo_ = queued_ ? glm::min(queuedLo_, lo) : lo;
+        queuedHi_ = queued_ ? glm::max(queuedHi_, hi) : hi;
+        queued_ = true;
         return;
     }
+    if (!mesh_) {
+        buildAllAgain();
+        return;
+    }
+    startTileJob(lo, hi);
+}
+
+void NavWorld::buildAllAgain() {
+    // Agents keep their destinations through a whole new mesh.
+    std::vector<std::pair<AgentSlot*, Vec3>> heading;
+    for (auto& s : agents_)
+        if (s->hasDestination) heading.emplace_back(s.get(), s->destination);
+    install(buildNavMesh(meshTriangles(), settings_, scene_.name()));
+    for (auto& [s, d] : heading) setDestination(*s->agent, d);
+    info_.tilesRebuilt += info_.tiles;
+}
+
+void NavWorld::startTileJob(Vec3 lo, Vec3 hi) {
+    auto job = std::make_unique<TileJob>();
+    job->landsAt = steps_ + kNavTileLandSteps;
+    TileJob* j = job.get();
+    auto work = [j, tris = meshTriangles(), layout = layout_, settings = settings_, name = scene_.name(),
+                 width = mesh_->getParams()->tileWidth, lo,
+                 hi] { j->result.emplace(buildTiles(layout, width, tris, settings, lo, hi, name)); };
+    try {
+        j->thread = std::thread(std::move(work));
+    } catch (const std::system_error&) {
+        work(); // no thread to be had: built here, put in at the same step all the same
+    }
+    job_ = std::move(job);
+}
+
+void NavWorld::dropTileJob() {
+    if (!job_) return;
+    if (job_->thread.joinable()) job_->thread.join();
+    job_.reset();
+}
+
+void NavWorld::landTileJob() {
+    if (!job_ || steps_ < job_->landsAt) return;
+    std::unique_ptr<TileJob> job = std::move(job_);
+    if (job->thread.joinable()) job->thread.join();
+    TileRebuild& r = *job->result;
+    for (auto& e : r.errors) logWarning(e);
+    if (!mesh_ || !r.fits) {
+        // Beyond the space the mesh was laid out over, or a tile outgrew its polygon ids.
+        queued_ = false;
+        buildAllAgain();
+        return;
+    }
+    int rebuilt = putTiles(*mesh_, r);
     info_.tilesRebuilt += rebuilt;
     info_.polygons = 0;
     info_.tiles = 0;
@@ -226,6 +278,10 @@ void NavWorld::applyChange(Vec3 lo, Vec3 hi) {
             info_.polygons += t->header->polyCount;
         }
     refreshTargets();
+    if (queued_) {
+        queued_ = false;
+        applyChange(queuedLo_, queuedHi_);
+    }
 }
 
 // After tiles changed: every destination is found on the new polygons and searched for afresh,
@@ -539,6 +595,8 @@ bool NavWorld::warp(NavAgent& a, Vec3 position) {
 }
 
 void NavWorld::physicsStep(double dt) {
+    ++steps_;
+    landTileJob();
     followLayout();
     if (!crowd_) return;
     for (std::size_t i = 0; i < agents_.size(); ++i) {

@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -80,6 +82,27 @@ BuiltMesh finishNavMeshBuild(NavBuild& build);
 // outgrows its polygon ids: the whole mesh must be built again.
 bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<Vec3>& triangles,
                   const NavSettings& settings, Vec3 lo, Vec3 hi, const std::string& sceneName, int& rebuilt);
+
+// The same in two halves. The first only reads its arguments (a helper thread may run it): the
+// tiles built again, not yet in any mesh, and Recast's complaints, for the log. `fits` is false
+// when the whole mesh must be built again. The second puts them into the mesh; it returns how many.
+struct TileRebuild {
+    struct Tile {
+        unsigned char* data = nullptr; // nullptr: nothing walkable there now
+        int size = 0;
+        int x = 0, z = 0;
+    };
+    bool fits = false;
+    std::vector<Tile> tiles;
+    std::vector<std::string> errors;
+    TileRebuild() = default;
+    TileRebuild(TileRebuild&&) = default;
+    TileRebuild& operator=(TileRebuild&&) = delete;
+    ~TileRebuild();
+};
+TileRebuild buildTiles(const MeshLayout& layout, float tileWidth, const std::vector<Vec3>& triangles,
+                       const NavSettings& settings, Vec3 lo, Vec3 hi, const std::string& sceneName);
+int putTiles(dtNavMesh& mesh, TileRebuild& rebuild);
 
 struct AgentSlot {
     NavAgent* agent = nullptr;
@@ -175,7 +198,24 @@ private:
     bool lookAtLayout(Vec3& lo, Vec3& hi);
     std::vector<Vec3> meshTriangles() const;
     void applyChange(Vec3 lo, Vec3 hi);
+    void buildAllAgain();
     void refreshTargets();
+    // The tiles around a change are built on a helper thread and go into the mesh a set number of
+    // physics steps later (waiting for the helper then if it is not done), never sooner: the
+    // agents walk the same whatever the machine. One is built at a time; changes seen meanwhile
+    // are gathered and built once it is in.
+    struct TileJob {
+        std::thread thread;
+        std::optional<nav_detail::TileRebuild> result;
+        long landsAt = 0; // the physics step it goes into the mesh at
+    };
+    void startTileJob(Vec3 lo, Vec3 hi);
+    void landTileJob();
+    void dropTileJob();
+    std::unique_ptr<TileJob> job_;
+    long steps_ = 0; // physics steps since the load
+    bool queued_ = false;
+    Vec3 queuedLo_{1e30f}, queuedHi_{-1e30f};
     std::unordered_map<const Collider*, Piece> pieces_;
     std::uint64_t layoutSeen_ = 0;
     bool layoutKnown_ = false;

@@ -247,8 +247,8 @@ struct NavBuild {
     std::chrono::steady_clock::time_point started;
     NavSettings settings;
     std::string scene;
-    BuiltMesh out;        // the info; the mesh once finished
-    bool tiled = false;   // there are tiles to build (else `out` is the whole answer)
+    BuiltMesh out;      // the info; the mesh once finished
+    bool tiled = false; // there are tiles to build (else `out` is the whole answer)
     std::vector<float> verts;
     std::vector<int> tris;
     rcConfig cfg{};
@@ -265,7 +265,8 @@ struct NavBuild {
     bool finished = false;
 
     void work(RecastLog& ctx) {
-        for (std::size_t k; !cancelled.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < todo.size();) {
+        for (std::size_t k;
+             !cancelled.load(std::memory_order_relaxed) && (k = next.fetch_add(1)) < todo.size();) {
             int i = todo[k];
             tiles[k] = buildTile(ctx, cfg, verts, tris, perTile[static_cast<std::size_t>(i)], i % tw, i / tw,
                                  bmin, settings);
@@ -287,7 +288,8 @@ void NavBuildDeleter::operator()(NavBuild* b) const {
     delete b;
 }
 
-NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& s, const std::string& sceneName) {
+NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& s,
+                              const std::string& sceneName) {
     NavBuildPtr build(new NavBuild);
     NavBuild& b = *build;
     b.started = std::chrono::steady_clock::now();
@@ -467,20 +469,23 @@ BuiltMesh buildNavMesh(const std::vector<Vec3>& triangles, const NavSettings& s,
     return finishNavMeshBuild(*b);
 }
 
-bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<Vec3>& triangles,
-                  const NavSettings& s, Vec3 lo, Vec3 hi, const std::string& sceneName, int& rebuilt) {
-    rebuilt = 0;
-    const dtNavMeshParams* params = mesh.getParams();
+TileRebuild::~TileRebuild() {
+    for (auto& t : tiles) dtFree(t.data);
+}
+
+TileRebuild buildTiles(const MeshLayout& layout, float tileWidth, const std::vector<Vec3>& triangles,
+                       const NavSettings& s, Vec3 lo, Vec3 hi, const std::string& sceneName) {
+    TileRebuild out;
     float cs = s.cellSize > 0 ? s.cellSize : std::clamp(s.agentRadius / 3.0f, 0.05f, 0.5f);
     float ch = s.cellHeight > 0 ? s.cellHeight : std::clamp(cs * 0.5f, 0.02f, 0.5f);
     float bmin[3] = {layout.boundsMin.x, layout.boundsMin.y, layout.boundsMin.z};
     float bmax[3] = {layout.boundsMax.x, layout.boundsMax.y, layout.boundsMax.z};
     rcConfig cfg = meshConfig(s, cs, ch, bmin, bmax);
     float tileWorld = static_cast<float>(cfg.tileSize) * cs;
-    if (std::fabs(tileWorld - params->tileWidth) > 1e-4f) return false;
+    if (std::fabs(tileWorld - tileWidth) > 1e-4f) return out;
     // What changed must lie within the space the mesh was laid out over, below its headroom.
     for (int k = 0; k < 3; ++k)
-        if (lo[k] < bmin[k] - 1e-3f || hi[k] > bmax[k] - (k == 1 ? s.agentHeight : 0) + 1e-3f) return false;
+        if (lo[k] < bmin[k] - 1e-3f || hi[k] > bmax[k] - (k == 1 ? s.agentHeight : 0) + 1e-3f) return out;
     float border = static_cast<float>(cfg.borderSize) * cs;
     auto tileOf = [&](float v, int axis, int count) {
         return std::clamp(static_cast<int>(std::floor((v - bmin[axis]) / tileWorld)), 0, count - 1);
@@ -498,8 +503,6 @@ bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<V
         tris.push_back(static_cast<int>(i));
     }
     RecastLog ctx(sceneName);
-    std::vector<TileData> built;
-    std::vector<std::pair<int, int>> where;
     bool fits = true;
     for (int tz = z0; tz <= z1 && fits; ++tz)
         for (int tx = x0; tx <= x1 && fits; ++tx) {
@@ -517,27 +520,38 @@ bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<V
                     mn[1] = std::min(mn[1], v[2]);
                     mx[1] = std::max(mx[1], v[2]);
                 }
-                if (mx[0] >= tlo[0] && mn[0] <= thi[0] && mx[1] >= tlo[1] && mn[1] <= thi[1]) mine.push_back(t);
+                if (mx[0] >= tlo[0] && mn[0] <= thi[0] && mx[1] >= tlo[1] && mn[1] <= thi[1])
+                    mine.push_back(t);
             }
             TileData d;
             if (!mine.empty()) d = buildTile(ctx, cfg, verts, tris, mine, tx, tz, bmin, s);
             if (d.data && d.polys > layout.polyLimit) fits = false;
-            built.push_back(d);
-            where.emplace_back(tx, tz);
+            out.tiles.push_back({d.data, d.size, tx, tz});
         }
-    for (auto& e : ctx.errors) logWarning(e);
-    if (!fits) {
-        for (auto& d : built) dtFree(d.data);
-        return false;
+    out.errors = std::move(ctx.errors);
+    out.fits = fits;
+    return out;
+}
+
+int putTiles(dtNavMesh& mesh, TileRebuild& r) {
+    int put = 0;
+    for (auto& t : r.tiles) {
+        if (dtTileRef old = mesh.getTileRefAt(t.x, t.z, 0)) mesh.removeTile(old, nullptr, nullptr);
+        if (t.data && dtStatusFailed(mesh.addTile(t.data, t.size, DT_TILE_FREE_DATA, 0, nullptr)))
+            dtFree(t.data);
+        t.data = nullptr; // the mesh's now
+        ++put;
     }
-    for (std::size_t i = 0; i < built.size(); ++i) {
-        auto [tx, tz] = where[i];
-        if (dtTileRef old = mesh.getTileRefAt(tx, tz, 0)) mesh.removeTile(old, nullptr, nullptr);
-        if (built[i].data &&
-            dtStatusFailed(mesh.addTile(built[i].data, built[i].size, DT_TILE_FREE_DATA, 0, nullptr)))
-            dtFree(built[i].data);
-        ++rebuilt;
-    }
+    return put;
+}
+
+bool rebuildTiles(dtNavMesh& mesh, const MeshLayout& layout, const std::vector<Vec3>& triangles,
+                  const NavSettings& s, Vec3 lo, Vec3 hi, const std::string& sceneName, int& rebuilt) {
+    rebuilt = 0;
+    TileRebuild r = buildTiles(layout, mesh.getParams()->tileWidth, triangles, s, lo, hi, sceneName);
+    for (auto& e : r.errors) logWarning(e);
+    if (!r.fits) return false;
+    rebuilt = putTiles(mesh, r);
     return true;
 }
 

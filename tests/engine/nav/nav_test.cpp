@@ -245,6 +245,9 @@ TEST_F(NavMesh, IsTheSameWhoeverAsksForItFirst) {
             EXPECT_TRUE(nearestOnNavMesh(scene(), {0, 0, -5}, 0.5f));
         }
         path = findPath(scene(), {0, 0, -5}, {0, 0, 5});
+        EXPECT_GT(path.size(), 2u) << "the change waited for the mesh, and is built on a helper thread";
+        steps(kNavTileLandSteps);
+        path = findPath(scene(), {0, 0, -5}, {0, 0, 5});
         EXPECT_EQ(path.size(), 2u) << "straight over where the wall was: the mesh follows it hidden";
         NavMeshInfo followed = navMeshInfo(scene());
         EXPECT_GT(followed.tiles, 8);
@@ -321,26 +324,41 @@ TEST_F(NavFollows, AWayShownLaterIsWalkedAndOneHiddenOrMovedIsNot) {
     EXPECT_LT(find("Gorvo")->transform().position().x, -1.0f) << "it waits at the edge of the gap";
 
     bridge().setActive(true);
+    steps(kNavTileLandSteps);
+    EXPECT_FALSE(across()) << "its tiles are still being built";
+    EXPECT_EQ(rebuilt(), 0);
     steps(1);
-    EXPECT_TRUE(across());
+    EXPECT_TRUE(across()) << "in the mesh from the step after next";
     EXPECT_GT(rebuilt(), 0);
     EXPECT_LT(rebuilt(), tiles) << "only the tiles around the bridge";
     steps(300);
     EXPECT_LT(horizontalDistance(find("Gorvo")->transform().position(), {6, 0, 0}), 0.3f)
         << "the agent that had stopped short walks on over it";
 
+    const int land = 1 + kNavTileLandSteps;
     bridge().setActive(false);
-    steps(1);
+    steps(land);
     EXPECT_FALSE(across()) << "hidden, it is gone from the mesh";
     bridge().setActive(true);
-    steps(1);
+    steps(land);
     EXPECT_TRUE(across()) << "shown again where it was";
     bridge().transform().setPosition({0, -0.5f, 0.5f});
-    steps(1);
+    steps(land);
     EXPECT_FALSE(across()) << "something that moves is no ground to plan on";
     bridge().transform().setPosition({0, -0.5f, 0});
-    steps(1);
+    steps(land);
     EXPECT_FALSE(across()) << "not even once it stands still again";
+    // Changes a step apart: the second waits for the first to be in, then goes in as soon.
+    int before = rebuilt();
+    bridge().transform().setPosition({0, -0.5f, 0.2f});
+    find("East")->setActive(false);
+    steps(1);
+    find("East")->setActive(true);
+    steps(land);
+    EXPECT_GT(rebuilt(), before);
+    int first = rebuilt();
+    steps(land);
+    EXPECT_GT(rebuilt(), first) << "the change seen meanwhile";
 }
 
 TEST_F(NavFollows, GeometryShownBeyondTheMeshBuildsItAllAgain) {
@@ -348,7 +366,7 @@ TEST_F(NavFollows, GeometryShownBeyondTheMeshBuildsItAllAgain) {
     load();
     int tiles = navMeshInfo(scene()).tiles;
     find("Far")->setActive(true);
-    steps(1);
+    steps(1 + kNavTileLandSteps);
     EXPECT_GT(navMeshInfo(scene()).tiles, tiles);
     EXPECT_TRUE(nearestOnNavMesh(scene(), {40, 0, 0}, 0.5f));
 }

@@ -32,7 +32,8 @@ TEST_P(StoryWayMesh, APathGetsThereOnlyOnceTheWayIsShown) {
     rt.setPrefs(store.get());
     ASSERT_TRUE(installShippedBuildList(rt));
     ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(c.scene)));
-    for (int i = 0; i < 3; ++i) rt.frame(1.0 / 60);
+    // A way shown as the scene opens is in the mesh a few physics steps later.
+    for (int i = 0; i < 6; ++i) rt.frame(1.0 / 60);
     auto path = findPath(*rt.scene(), c.from, c.to);
     ASSERT_FALSE(path.empty());
     float gap = glm::distance(path.back(), c.to);
@@ -50,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"BridgeWithBoards", "Shed and Area", {{"BridgeBoards", 1}}, {0, 0, 4.2f}, {-31, 0, 6}, true},
         // From the top of the stairs to the canister in the attic.
         Case{"AtticStairUp", "House2Floor", {}, {1.4f, 3.2f, 13.8f}, {1.4f, 6.0f, 7.2f}, false},
-        Case{"AtticStairDown", "House2Floor", {{"StairAtticDowned", 1}}, {1.4f, 3.2f, 13.8f}, {1.4f, 6.0f, 7.2f},
+        Case{"AtticStairDown",
+             "House2Floor",
+             {{"StairAtticDowned", 1}},
+             {1.4f, 3.2f, 13.8f},
+             {1.4f, 6.0f, 7.2f},
              true}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
