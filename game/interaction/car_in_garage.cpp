@@ -30,8 +30,8 @@ void CarInGarage::DoSmthng() {
     Inventory* inventory = Player->get<Inventory>();
     if (!inventory) throwMissingReference(typeid(Inventory), "Player");
     if (inventory->Canister == 1) {
+        // The button stays: the player, still by the car, drives off with it next.
         animator->setTrigger(names::kTankFill);
-        ActionButton->setActive(false);
         TankFilled = true; // the canister stays counted
     } else {
         TankHint->setActive(true);

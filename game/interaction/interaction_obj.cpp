@@ -61,7 +61,9 @@ void InteractionObj::end() {
     if (Player) handBack(*Player, PlayerCam.get(), *ScenePlayer, ScenePlayerCam.get(), &object());
     if (flashLight) FlashLight->setActive(true);
     if (UI) UI->setActive(true);
-    ActionButton->setActive(false);
+    // Spent, it offers the button no more; the player who walked on into another volume while it
+    // played keeps that one's button.
+    if (Active) ActionButton->setActive(false);
     Called = true;
     spent_ = true;
     // A sequence ends with its behaviour: the behaviour stays, spent, until the object is off.

@@ -22,7 +22,9 @@ void Interactive::obtainActionButton() {
         if (!b) throwMissingReference(typeid(Button), "ActionButton");
         b->onClick.add(*this, [this] { _OnClick(); });
     }
-    if (variant_.hideOnStart) ActionButton->setActive(false);
+    // Shown after the scene opened (a container's content, a switch the story brings out) with the
+    // player's probe already in it: the button is this object's now, and stays.
+    if (variant_.hideOnStart && !Active) ActionButton->setActive(false);
 }
 
 void Interactive::onFrame() {

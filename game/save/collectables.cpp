@@ -58,11 +58,13 @@ void Collectables::DoSmthng() {
         if (!action) throwMissingReference(typeid(TriggerAction), "Trigger");
         action->ActivateObj1();
     }
-    ActionButton->setActive(false);
+    // A switch (notCollect) stays where it is, in range, and the button with it.
+    if (!notCollect) ActionButton->setActive(false);
     // Doors first, then portals, each found on the listed object by its class name.
     for (auto& d : Door)
         if (d)
-            if (auto* door = dynamic_cast<Doors*>(findComponent(*d, names::kDoorsClass))) door->pickedKey = true;
+            if (auto* door = dynamic_cast<Doors*>(findComponent(*d, names::kDoorsClass)))
+                door->pickedKey = true;
     for (auto& d : Door)
         if (d)
             if (auto* portal = dynamic_cast<LevelPortal*>(findComponent(*d, names::kLevelPortalClass)))
@@ -94,12 +96,15 @@ namespace gorvo {
 GORVO_SCENE_CHECK(keyItemPickups) {
     report.scene().forEach([&](GameObject& o) {
         const std::string& n = o.name();
-        bool item = n == names::kGarageKey || n == names::kCrowBar || n == names::kHairPin || n == names::kCanister;
+        bool item =
+            n == names::kGarageKey || n == names::kCrowBar || n == names::kHairPin || n == names::kCanister;
         for (Collectables* c : o.getAll<Collectables>()) {
             if (!item || c->notCollect) continue;
-            if (!c->PickUpSound) report.warn(&o, "Collectables", "PickUpSound", "taking " + n + " makes no sound");
+            if (!c->PickUpSound)
+                report.warn(&o, "Collectables", "PickUpSound", "taking " + n + " makes no sound");
             // The comment is a scene object of its own (the pickup goes when taken), set per scene.
-            if (!c->Comment && !report.isTemplate()) report.warn(&o, "Collectables", "Comment", "taking " + n + " shows no comment");
+            if (!c->Comment && !report.isTemplate())
+                report.warn(&o, "Collectables", "Comment", "taking " + n + " shows no comment");
         }
         return true;
     });

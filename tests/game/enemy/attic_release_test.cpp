@@ -8,6 +8,7 @@
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/lose_player.h"
 #include "game/interaction/doors.h"
+#include "game/player/for_cam_rotate.h"
 #include "tests/shipped_build_list.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@ TEST(GorvoFromTheAttic, ComesDownThePulledDownStairToHisRoundsPastTheHiddenPlaye
     Doors& wardrobe = *s.findPath("Wardrobes/Wardrobe1")->get<Doors>();
     player.transform().setPosition(s.findPath("Wardrobes/Wardrobe1/Inside")->transform().position());
     player.transform().setRotation(angleAxis(90, kUp));
+    player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
     frames(3);
     wardrobe.DoSmthng();
     frames(2);
@@ -58,8 +60,8 @@ TEST(GorvoFromTheAttic, ComesDownThePulledDownStairToHisRoundsPastTheHiddenPlaye
         for (auto& w : brain.Waypoints)
             if (p.y < 3.6f && glm::distance(p, w->transform().position()) < 1.0f) reached = true;
     }
-    EXPECT_TRUE(reached) << "stuck at " << gorvo.transform().position().x << ", " << gorvo.transform().position().y
-                         << ", " << gorvo.transform().position().z;
+    EXPECT_TRUE(reached) << "stuck at " << gorvo.transform().position().x << ", "
+                         << gorvo.transform().position().y << ", " << gorvo.transform().position().z;
 }
 
 } // namespace

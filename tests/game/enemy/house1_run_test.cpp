@@ -9,6 +9,7 @@
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/lose_player.h"
 #include "game/interaction/doors.h"
+#include "game/player/for_cam_rotate.h"
 #include "tests/shipped_build_list.h"
 
 #include <fstream>
@@ -58,7 +59,8 @@ TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgain
     ASSERT_EQ(runGame(o, out, err), 0) << err.str();
 
     fs::path t = dir / "t.jsonl";
-    auto patrol = traceOf(t, "enemy_patrol"), alarm = traceOf(t, "enemy_alarm"), caught = traceOf(t, "player_caught");
+    auto patrol = traceOf(t, "enemy_patrol"), alarm = traceOf(t, "enemy_alarm"),
+         caught = traceOf(t, "player_caught");
     ASSERT_FALSE(patrol.empty());
     ASSERT_FALSE(alarm.empty());
     ASSERT_FALSE(caught.empty());
@@ -109,6 +111,7 @@ TEST(GorvoOnTheGroundFloor, AWardrobeShutDuringAChaseSendsHimBackToHisRounds) {
     Transform& inside = s.findPath("Wardrobes/HallWardrobe/Inside")->transform();
     player.transform().setPosition(inside.position());
     player.transform().setRotation(angleAxis(90, kUp));
+    player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
     frames(3);
     wardrobe.DoSmthng();
     frames(2);

@@ -7,6 +7,7 @@
 #include "engine/platform/ads.h"
 #include "engine/platform/prefs_store.h"
 #include "game/interaction/doors.h"
+#include "game/player/for_cam_rotate.h"
 #include "game/save/save_world_condition.h"
 #include "tests/shipped_build_list.h"
 
@@ -53,6 +54,7 @@ TEST_P(Pantry, TheFirstOpeningLetsGorvoOutAndTheNextDoNot) {
     player.setActive(false);
     player.transform().setPosition({5.6f, 0, 11.7f});
     player.transform().setRotation(eulerToQuat({0, 90, 0}));
+    player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
     player.setActive(true);
     frames(5);
     Doors& door = *find("Doors/PantryDoor").get<Doors>();

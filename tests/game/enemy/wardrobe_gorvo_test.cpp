@@ -38,7 +38,7 @@ TEST_F(WardrobeGorvo, ShutInsideWhileHeChasesHeGoesBackToHisPatrol) {
 }
 
 TEST_F(WardrobeGorvo, ShuttingItFromOutsideDoesNotStopHim) {
-    playerAt = "[20, 0, 20.9]"; // in front of it, facing away
+    playerAt = "[20, 0, 20.45]"; // just outside it, facing away
     listen();
     load();
     frames(3);

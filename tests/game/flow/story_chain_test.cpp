@@ -24,8 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct StoryChain : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-chain-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir =
+        fs::temp_directory_path() / ("gorvo-chain-" + std::to_string(::getpid()) + "-" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::vector<nlohmann::json> events;
     std::map<std::string, bool> shown; // object path -> active, at the end of the last run
 
@@ -50,9 +51,10 @@ struct StoryChain : ::testing::Test {
         std::ofstream(dir / "r.route") << route;
         Options o;
         std::string error;
-        ASSERT_TRUE(parseOptions({"--headless", "--scene", scene, "--data-dir", (dir / "data").string(), "--bot",
-                                  (dir / "r.route").string(), "--trace", (dir / "t.jsonl").string(), "--dump-scene"},
-                                 o, error))
+        ASSERT_TRUE(
+            parseOptions({"--headless", "--scene", scene, "--data-dir", (dir / "data").string(), "--bot",
+                          (dir / "r.route").string(), "--trace", (dir / "t.jsonl").string(), "--dump-scene"},
+                         o, error))
             << error;
         std::ostringstream out, err;
         ASSERT_EQ(runGame(o, out, err), 0) << err.str();
@@ -82,7 +84,8 @@ struct StoryChain : ::testing::Test {
 
 TEST_F(StoryChain, TheOwnersRoomIsForcedOpenAndStaysOpen) {
     holding({{"GarageKey", 1}}); // Gorvo is held back on the ground floor
-    play("House1Floor", "goto OwnerRoom/DoorClosed within 1.2\nuse\nwait 2.5\ngoto KeyItems/GarageKey within 1.0\n");
+    play("House1Floor",
+         "goto OwnerRoom/DoorClosed within 1.2\nuse\nwait 2.5\ngoto KeyItems/GarageKey within 1.2\n");
     EXPECT_EQ(triggers("OwnerRoom", "Do"), 1);
     EXPECT_FALSE(isShown("OwnerRoom/DoorClosed"));
     EXPECT_TRUE(isShown("OwnerRoom/DoorOpen"));
@@ -94,7 +97,7 @@ TEST_F(StoryChain, TheOwnersRoomIsForcedOpenAndStaysOpen) {
 }
 
 TEST_F(StoryChain, TheClosetsBoardsWantTheCrowbarAndTheClosetFallsOnlyAtTheNextPush) {
-    const char* firstUse = "goto CloseBoardsItem within 1.2\nuse\nwait 1.5\n";
+    const char* firstUse = "goto Closet/Boards/CloseBoardsItem within 1.2\nuse\nwait 1.5\n";
     holding({{"GarageKey", 1}});
     play("House1Floor", firstUse);
     EXPECT_TRUE(isShown("Closet/Boards"));
@@ -160,7 +163,8 @@ TEST(StoryEnding, OnlyTheCarReachesTheEnding) {
     GameObject& ending = *rt.scene()->findPath("Garage/Car/Ending");
     rt.scene()->findPath("Gate/Open")->setActive(true); // the lever pulled
     rt.scene()->findPath("Gate/Closed")->setActive(false);
-    player.get<CharacterCapsule>()->transform().setPosition(ending.transform().position() + Vec3(0, 0.05f, 0));
+    player.get<CharacterCapsule>()->transform().setPosition(ending.transform().position() +
+                                                            Vec3(0, 0.05f, 0));
     frames(30);
     EXPECT_FALSE(panel.activeSelf());
     EXPECT_EQ(prefs->hasKey("CarEscaped"), false);

@@ -59,7 +59,7 @@ TEST_F(ContainerTest, AFilledContainerShowsItsContentOnceAndStaysOpen) {
     pressE();
     EXPECT_EQ(state(), "Opening");
     EXPECT_TRUE(obj("Drawer/HairPin").activeSelf());
-    EXPECT_EQ(obj("Drawer").get<OpenSmn>(), nullptr); // done for good
+    EXPECT_EQ(obj("Drawer").get<OpenSmn>(), nullptr);          // done for good
     EXPECT_FALSE(obj("Drawer").get<BoxCollider>()->enabled()); // the first box collider
     EXPECT_TRUE(obj("Drawer").getAll<BoxCollider>()[1]->enabled());
     steps(20);
@@ -76,7 +76,8 @@ TEST_F(ContainerTest, ALockedContainerOpensOnlyWithItsKeyAndThenNeverShowsItsCon
     };
     for (Case c : {Case{false, "Closed"}, Case{true, "Opening"}}) {
         SCOPED_TRACE(c.pickedKey);
-        drawer(std::string(R"(, "Locked": true, "Filled": true, "pickedKey": )") + (c.pickedKey ? "true" : "false"));
+        drawer(std::string(R"(, "Locked": true, "Filled": true, "pickedKey": )") +
+               (c.pickedKey ? "true" : "false"));
         pressE();
         steps(20);
         EXPECT_EQ(state(), c.afterUse);
@@ -113,7 +114,8 @@ struct CarTest : CutsceneFixture {
                    "ScenePlayer": "Car/ScenePlayer", "ScenePlayerCam": "Car/ScenePlayer/Cam",
                    "TankHint": "Hints/Tank", "GateHint": "Hints/Gate", "OpenGateMarker": "Gate/Open", "UI": ")") +
                   kHud + R"("}],
-   "children": [)" + scenePlayerChild() +
+   "children": [)" +
+                  scenePlayerChild() +
                   R"(]},
   {"name": "Hints", "children": [{"name": "Tank", "active": false}, {"name": "Gate", "active": false}]},
   {"name": "Gate", "children": [{"name": "Open", "active": false}]})";
@@ -145,7 +147,7 @@ TEST_F(CarTest, TheCanisterFillsTheTankThenTheClosedGateHintsThenTheEscapeHandsB
     pressE();
     EXPECT_EQ(machine("Car").currentStateName(), "TankFill");
     EXPECT_TRUE(car()->TankFilled);
-    EXPECT_FALSE(button().activeSelf()); // hidden although the player is still in range
+    EXPECT_TRUE(button().activeSelf()); // still in range: the drive off is the next press
     EXPECT_EQ(player().get<Inventory>()->Canister, 1);
     EXPECT_FALSE(obj("Hints/Tank").activeSelf());
 

@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "game/flow/names.h"
 #include "game/interaction/doors.h"
+#include "game/interaction/interaction_obj.h"
 #include "game/interaction/interactive.h"
 #include "game/interaction/view_interaction.h"
 
@@ -13,10 +14,12 @@
 namespace gorvo::presstest {
 
 // In range, and its action does something: a door that only ends a level does nothing unlocked,
-// nor locked with its key unless it is a metal door; a walk-in cutscene has no press at all.
+// nor locked with its key unless it is a metal door; a walk-in cutscene has no press at all, nor
+// a cutscene that has played.
 inline bool wouldAct(Interactive& i) {
     if (!i.isActiveAndEnabled() || !i.Active) return false;
     if (dynamic_cast<ViewInteraction*>(&i)) return false;
+    if (auto* o = dynamic_cast<InteractionObj*>(&i); o && o->spent()) return false;
     if (auto* d = dynamic_cast<Doors*>(&i); d && d->LevelDoor)
         return d->Locked && (!d->pickedKey || d->MetalDoor);
     return true;
@@ -28,6 +31,17 @@ inline std::vector<Interactive*> actingNow(const Scene& s) {
         if (!o.activeInHierarchy()) return true;
         for (auto& c : o.components())
             if (auto* i = dynamic_cast<Interactive*>(c.get()); i && wouldAct(*i)) out.push_back(i);
+        return true;
+    });
+    return out;
+}
+
+// Every interactive object whose volume the player's probe is in, whether it would act or not.
+inline std::vector<Interactive*> inRange(const Scene& s) {
+    std::vector<Interactive*> out;
+    s.forEach([&](GameObject& o) {
+        for (auto& c : o.components())
+            if (auto* i = dynamic_cast<Interactive*>(c.get()); i && i->Active) out.push_back(i);
         return true;
     });
     return out;
@@ -55,7 +69,8 @@ inline std::string pressProblem(const Scene& s) {
     auto acting = actingNow(s);
     if (acting.size() > 1) return "one press acts on " + names(acting);
     if (acting.size() == 1 && controlsUp(s) && !useButtonShown(s))
-        return "E acts on " + names(acting) + " but the Use button is hidden";
+        return "E acts on " + names(acting) +
+               " but the Use button is hidden (in range: " + names(inRange(s)) + ")";
     return "";
 }
 

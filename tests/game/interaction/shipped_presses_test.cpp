@@ -99,7 +99,7 @@ GORVO_REGISTER(PressWatch) {}
 
 // The story's way, as the bot plays it to the ending: every press it gives and every place it
 // passes stands the same test as the spawn points.
-TEST(ShippedPresses, DISABLED_AlongTheStorysWayOnePressActsOnOneThingAndTheUseButtonShowsForIt) {
+TEST(ShippedPresses, AlongTheStorysWayOnePressActsOnOneThingAndTheUseButtonShowsForIt) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("gorvo-presses-" + std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -126,10 +126,10 @@ TEST(ShippedPresses, DISABLED_AlongTheStorysWayOnePressActsOnOneThingAndTheUseBu
                  }});
     });
     fs::remove_all(dir);
-    ASSERT_EQ(status, 0) << err.str();
     std::string all;
     for (auto& p : PressWatch::problems()) all += p + "\n";
     EXPECT_TRUE(PressWatch::problems().empty()) << all;
+    EXPECT_EQ(status, 0) << err.str();
 }
 
 } // namespace
