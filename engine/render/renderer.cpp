@@ -74,6 +74,7 @@ uniform int uFogMode;
 uniform vec3 uFogParams;
 uniform vec3 uFogColor;
 uniform float uTile;
+uniform float uPixelAngle;       // radians a pixel spans at the middle of the view
 uniform sampler2DArray uSurfaces;
 uniform int uSunShadow;          // 0 none, 1 one tap, 2 four taps
 uniform mat4 uSunShadowMatrix;   // world to the moon's map, 0..1
@@ -117,11 +118,33 @@ vec3 toneCurve(vec3 c) {
 void main() {
     vec3 n = normalize(vNormal);
     vec3 albedo = vColor.rgb;
-    if (vParams.x >= 0.0) {
-        vec3 a = abs(n);
-        vec2 uv = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vWorld.zy : vWorld.xy);
-        albedo *= texture(uSurfaces, vec3(uv / uTile, vParams.x)).rgb;
+#ifdef SURFACE_TEXTURE
+    // Projected along the face's main axis. Near the camera, where a face is seen edge-on, the
+    // positions the 2x2 pixel quads extrapolate off a triangle's edge run to infinity, and a
+    // software renderer's anisotropic filter took milliseconds for each such pixel. So the read
+    // takes its footprint from the pixel's distance and the angle the projection's plane is seen
+    // at (stretched at most 8 times, as the filter is), not from the neighbouring pixels, and its
+    // coordinates wrapped into one repetition (small, and precise far from the world's origin).
+    vec3 a = abs(n);
+    vec3 toEye = uCamera - vWorld;
+    float eyeDistance = length(toEye);
+    vec3 e = toEye / max(eyeDistance, 1e-4);
+    vec2 uv, across;
+    float facing;
+    if (a.y >= a.x && a.y >= a.z) {
+        uv = vWorld.xz; across = e.xz; facing = abs(e.y);
+    } else if (a.x >= a.z) {
+        uv = vWorld.zy; across = e.zy; facing = abs(e.x);
+    } else {
+        uv = vWorld.xy; across = e.xy; facing = abs(e.z);
     }
+    float pixel = clamp(eyeDistance * uPixelAngle / uTile, 0.0, 1.0);
+    float stretch = clamp(1.0 / facing, 1.0, 8.0);
+    float l = length(across);
+    vec2 along = l > 1e-4 ? across / l : vec2(1.0, 0.0);
+    albedo *= textureGrad(uSurfaces, vec3(fract(uv / uTile), vParams.x), along * (pixel * stretch),
+                          vec2(-along.y, along.x) * pixel).rgb;
+#endif
     vec3 v = normalize(uCamera - vWorld);
     float shine = vParams.y;
     // The night sky lights what faces up a little more than what faces down, so floors read.
@@ -238,10 +261,10 @@ const char* shaderHeader(bool gles, GLenum kind) {
                                       "precision mediump sampler2DArray;\nprecision highp sampler2DShadow;\n";
 }
 
-GLuint compile(GLenum kind, const char* source, bool gles, std::string& error) {
+GLuint compile(GLenum kind, const char* source, bool gles, std::string& error, const char* defines = "") {
     GLuint s = glCreateShader(kind);
-    const char* parts[] = {shaderHeader(gles, kind), source};
-    glShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {shaderHeader(gles, kind), defines, source};
+    glShaderSource(s, 3, parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -255,10 +278,10 @@ GLuint compile(GLenum kind, const char* source, bool gles, std::string& error) {
     return s;
 }
 
-GLuint program(const char* vs, const char* fs, bool gles, std::string& error) {
+GLuint program(const char* vs, const char* fs, bool gles, std::string& error, const char* defines = "") {
     GLuint v = compile(GL_VERTEX_SHADER, vs, gles, error);
     if (!v) return 0;
-    GLuint f = compile(GL_FRAGMENT_SHADER, fs, gles, error);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, gles, error, defines);
     if (!f) {
         glDeleteShader(v);
         return 0;
@@ -295,6 +318,7 @@ struct Item {
     float radius;
     int primitive;
     bool transparent;
+    bool textured; // drawn with the program that reads the surface textures
 };
 
 struct UiVertex {
@@ -356,7 +380,8 @@ struct Renderer::Impl {
     };
     struct MeshUniforms {
         GLint viewProj, camera, ambient, sunDirection, sunColor, pointCount, pointPosRange, pointColor,
-            spotCount, spotPosRange, spotDirCos, spotColorInner, fogMode, fogParams, fogColor, tile, surfaces;
+            spotCount, spotPosRange, spotDirCos, spotColorInner, fogMode, fogParams, fogColor, tile, surfaces,
+            pixelAngle;
     };
 
     struct ShadowUniforms {
@@ -377,11 +402,18 @@ struct Renderer::Impl {
         std::vector<Near> points, spots;
     };
 
+    // The mesh shader twice: plain colour, and with the surface textures. A plain mesh must not
+    // pay for a texture read it throws away (a software renderer runs both sides of a branch).
+    struct MeshProgram {
+        GLuint id = 0;
+        MeshUniforms mu{};
+        ShadowUniforms su{};
+    };
+
     bool gles = false;
     LookSettings look;
-    GLuint meshProgram = 0, uiProgram = 0, shadowProgram = 0;
-    MeshUniforms mu{};
-    ShadowUniforms su{};
+    std::array<MeshProgram, 2> meshPrograms{}; // plain, textured
+    GLuint uiProgram = 0, shadowProgram = 0;
     GLint shadowViewProj = -1;
     ShadowMap sunMap, spotMap;
     // This frame's shadows, made for the main camera and used by every camera.
@@ -432,10 +464,12 @@ struct Renderer::Impl {
     void makeShadows(const Scene& scene, const Camera& main);
     void drawShadowMap(ShadowMap& map, const Mat4& lightViewProj);
     void upload(const std::vector<const Item*>& list);
-    void drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end);
+    // meshPass: each run uses the mesh program of its surface (else the program in use stays).
+    void drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end, bool meshPass);
     void drawCamera(const Scene& scene, const Camera& camera, RenderSettings* settings);
     void pickLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes, PickedLights& out);
-    void setLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes);
+    // The picked lights and this frame's shadows into the program in use.
+    void setLights(const MeshProgram& p);
     void quad(const Rect& r, Color c, float kind, Vec2 uv0, Vec2 uv1);
     void flushUi();
     GLuint image(const std::string& name);
@@ -461,28 +495,32 @@ Renderer::Impl::~Impl() {
         glDeleteFramebuffers(1, &map->fbo);
         glDeleteTextures(1, &map->texture);
     }
-    glDeleteProgram(meshProgram);
+    for (MeshProgram& p : meshPrograms) glDeleteProgram(p.id);
     glDeleteProgram(uiProgram);
     glDeleteProgram(shadowProgram);
 }
 
 bool Renderer::Impl::init(std::string& error) {
     gles = !epoxy_is_desktop_gl();
-    meshProgram = program(kMeshVertex, kMeshFragment, gles, error);
-    if (!meshProgram) return false;
+    for (int textured = 0; textured < 2; ++textured) {
+        MeshProgram& p = meshPrograms[static_cast<std::size_t>(textured)];
+        p.id = program(kMeshVertex, kMeshFragment, gles, error, textured ? "#define SURFACE_TEXTURE\n" : "");
+        if (!p.id) return false;
+        auto u = [&](const char* name) { return glGetUniformLocation(p.id, name); };
+        p.mu = {u("uViewProj"),  u("uCamera"),       u("uAmbient"),       u("uSunDirection"),
+                u("uSunColor"),  u("uPointCount"),   u("uPointPosRange"), u("uPointColor"),
+                u("uSpotCount"), u("uSpotPosRange"), u("uSpotDirCos"),    u("uSpotColorInner"),
+                u("uFogMode"),   u("uFogParams"),    u("uFogColor"),      u("uTile"),
+                u("uSurfaces"),  u("uPixelAngle")};
+        p.su = {u("uSunShadow"),     u("uSunShadowMatrix"), u("uSunShadowTexel"),   u("uSunShadowMap"),
+                u("uSpotShadow"),    u("uSpotShadowTaps"),  u("uSpotShadowMatrix"), u("uSpotShadowTexel"),
+                u("uSpotShadowMap"), u("uShadowMapTexel"),  u("uInvBrightness")};
+    }
     uiProgram = program(kUiVertex, kUiFragment, gles, error);
     if (!uiProgram) return false;
     shadowProgram = program(kShadowVertex, kShadowFragment, gles, error);
     if (!shadowProgram) return false;
     shadowViewProj = glGetUniformLocation(shadowProgram, "uViewProj");
-    auto u = [&](const char* name) { return glGetUniformLocation(meshProgram, name); };
-    mu = {u("uViewProj"),   u("uCamera"),         u("uAmbient"),    u("uSunDirection"), u("uSunColor"),
-          u("uPointCount"), u("uPointPosRange"),  u("uPointColor"), u("uSpotCount"),    u("uSpotPosRange"),
-          u("uSpotDirCos"), u("uSpotColorInner"), u("uFogMode"),    u("uFogParams"),    u("uFogColor"),
-          u("uTile"),       u("uSurfaces")};
-    su = {u("uSunShadow"),       u("uSunShadowMatrix"),  u("uSunShadowTexel"), u("uSunShadowMap"),
-          u("uSpotShadow"),      u("uSpotShadowTaps"),   u("uSpotShadowMatrix"), u("uSpotShadowTexel"),
-          u("uSpotShadowMap"),   u("uShadowMapTexel"),   u("uInvBrightness")};
     // Small until shadows are drawn: the samplers always have a depth texture to read.
     resizeShadowMap(sunMap, 1);
     resizeShadowMap(spotMap, 1);
@@ -656,8 +694,9 @@ void Renderer::Impl::pickLights(const Scene& scene, Vec3 eye, const std::array<P
     out.spots.resize(std::min<std::size_t>(out.spots.size(), kMaxSpotLights));
 }
 
-void Renderer::Impl::setLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes) {
-    pickLights(scene, eye, planes, picked);
+void Renderer::Impl::setLights(const MeshProgram& p) {
+    const MeshUniforms& mu = p.mu;
+    const ShadowUniforms& su = p.su;
     const Light* sun = picked.sun;
     auto& points = picked.points;
     auto& spots = picked.spots;
@@ -770,7 +809,7 @@ void Renderer::Impl::drawShadowMap(ShadowMap& map, const Mat4& lightViewProj) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         upload(casters);
-        drawRuns(casters, 0, casters.size());
+        drawRuns(casters, 0, casters.size(), false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
         stats.shadowCasters += static_cast<int>(casters.size());
@@ -787,7 +826,8 @@ void Renderer::Impl::makeShadows(const Scene& scene, const Camera& main) {
     const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
 
     Rect r = main.pixelRect(Vec2(static_cast<float>(width), static_cast<float>(height)));
-    Mat4 viewProj = main.projectionMatrix(std::max(r.width, 1.0f) / std::max(r.height, 1.0f)) * main.viewMatrix();
+    Mat4 viewProj =
+        main.projectionMatrix(std::max(r.width, 1.0f) / std::max(r.height, 1.0f)) * main.viewMatrix();
     Vec3 eye = main.transform().position();
     pickLights(scene, eye, frustum(viewProj), picked);
 
@@ -827,8 +867,8 @@ void Renderer::Impl::makeShadows(const Scene& scene, const Camera& main) {
         float spill = outer - (1 - outer) * 1.25f;
         float fov = 2 * std::min(std::acos(std::clamp(spill, -1.0f, 1.0f)), radians(80.0f));
         Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 lightViewProj = glm::perspective(fov, 1.0f, 0.05f, std::max(l->range, 0.1f)) *
-                             glm::lookAt(pos, pos + dir, up);
+        Mat4 lightViewProj =
+            glm::perspective(fov, 1.0f, 0.05f, std::max(l->range, 0.1f)) * glm::lookAt(pos, pos + dir, up);
         drawShadowMap(spotMap, lightViewProj);
         spotShadowMatrix = toTexture * lightViewProj;
         spotShadowTexel = 2 * std::tan(fov / 2) / static_cast<float>(size);
@@ -847,8 +887,15 @@ void Renderer::Impl::upload(const std::vector<const Item*>& list) {
 }
 
 // Draws list[begin, end), uploaded last, one instanced draw for each run of one primitive.
-void Renderer::Impl::drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end) {
+void Renderer::Impl::drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end,
+                              bool meshPass) {
+    GLuint inUse = 0;
     auto drawRun = [&](std::size_t b, std::size_t e) {
+        if (meshPass) {
+            GLuint id = meshPrograms[list[b]->textured ? 1 : 0].id;
+            if (id != inUse) glUseProgram(id);
+            inUse = id;
+        }
         const Mesh& m = meshes[static_cast<std::size_t>(list[b]->primitive)];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
@@ -863,12 +910,14 @@ void Renderer::Impl::drawRuns(const std::vector<const Item*>& list, std::size_t 
                               reinterpret_cast<void*>(base + offsetof(Instance, shape)));
         glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                               reinterpret_cast<void*>(base + offsetof(Instance, params)));
-        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(e - b));
+        glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(e - b));
         ++stats.drawCalls;
     };
     for (std::size_t b = begin; b < end;) {
         std::size_t e = b + 1;
-        while (e < end && list[e]->primitive == list[b]->primitive) ++e;
+        while (e < end && list[e]->primitive == list[b]->primitive && list[e]->textured == list[b]->textured)
+            ++e;
         drawRun(b, e);
         b = e;
     }
@@ -917,12 +966,13 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
         else
             ++stats.meshesCulled;
     }
-    // Solid meshes grouped by primitive (one instanced draw each), then the see-through ones
-    // from far to near.
+    // Solid meshes grouped by program and primitive (one instanced draw each), then the
+    // see-through ones from far to near.
     auto firstTransparent = std::stable_partition(visibleItems.begin(), visibleItems.end(),
                                                   [](const Item* i) { return !i->transparent; });
-    std::stable_sort(visibleItems.begin(), firstTransparent,
-                     [](const Item* a, const Item* b) { return a->primitive < b->primitive; });
+    std::stable_sort(visibleItems.begin(), firstTransparent, [](const Item* a, const Item* b) {
+        return std::pair(a->textured, a->primitive) < std::pair(b->textured, b->primitive);
+    });
     std::sort(firstTransparent, visibleItems.end(), [&](const Item* a, const Item* b) {
         return glm::distance(a->centre, eye) > glm::distance(b->centre, eye);
     });
@@ -930,23 +980,29 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     stats.meshesDrawn += static_cast<int>(visibleItems.size());
     if (visibleItems.empty()) return;
 
-    glUseProgram(meshProgram);
-    glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3fv(mu.camera, 1, glm::value_ptr(eye));
-    glUniform3f(mu.ambient, ambient.r, ambient.g, ambient.b);
     int fogMode = !fog.enabled                       ? 0
                   : fog.mode == FogMode::Linear      ? 1
                   : fog.mode == FogMode::Exponential ? 2
                                                      : 3;
-    glUniform1i(mu.fogMode, fogMode);
-    glUniform3f(mu.fogParams, fog.start, fog.end, fog.density);
-    glUniform3f(mu.fogColor, fog.color.r, fog.color.g, fog.color.b);
-    glUniform1f(mu.tile, kSurfaceTileMetres);
-    glUniform1i(mu.surfaces, 0);
-    glUniform1f(su.invBrightness, invBrightness);
+    pickLights(scene, eye, planes, picked);
+    float pixelAngle = 2 * std::tan(radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f) / r.height;
+    for (const MeshProgram& p : meshPrograms) {
+        const MeshUniforms& mu = p.mu;
+        glUseProgram(p.id);
+        glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(mu.camera, 1, glm::value_ptr(eye));
+        glUniform3f(mu.ambient, ambient.r, ambient.g, ambient.b);
+        glUniform1i(mu.fogMode, fogMode);
+        glUniform3f(mu.fogParams, fog.start, fog.end, fog.density);
+        glUniform3f(mu.fogColor, fog.color.r, fog.color.g, fog.color.b);
+        glUniform1f(mu.tile, kSurfaceTileMetres);
+        glUniform1f(mu.pixelAngle, pixelAngle);
+        glUniform1i(mu.surfaces, 0);
+        glUniform1f(p.su.invBrightness, invBrightness);
+        setLights(p);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTexture);
-    setLights(scene, eye, planes);
     upload(visibleItems);
 
     glEnable(GL_DEPTH_TEST);
@@ -959,12 +1015,12 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    drawRuns(visibleItems, 0, solid);
+    drawRuns(visibleItems, 0, solid, true);
     if (solid < visibleItems.size()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawRuns(visibleItems, solid, visibleItems.size());
+        drawRuns(visibleItems, solid, visibleItems.size(), true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -1134,6 +1190,7 @@ void Renderer::drawScene(const Scene& scene) {
             0.5f * (glm::length(Vec3(model[0])) + glm::length(Vec3(model[1])) + glm::length(Vec3(model[2])));
         it.primitive = static_cast<int>(mr->primitive);
         it.transparent = mr->color.a < 0.999f;
+        it.textured = kind != SurfaceKind::Plain;
         m.items.push_back(it);
     }
     RenderSettings* settings = scene.module<RenderSettings>();
