@@ -75,7 +75,9 @@ double defaultTimeout(const RouteStep& s) {
     case RouteStep::Wait:
         return s.number + 1;
     case RouteStep::Hide:
-        return 40;
+        return s.onlyWhileNear ? 120 : 40;
+    case RouteStep::Checkpoint:
+        return 1;
     case RouteStep::Shoot:
         return 60;
     default:
@@ -149,7 +151,8 @@ Doors* shutDoorInReach(Scene& s) {
     s.forEach([&](GameObject& o) {
         if (!o.activeInHierarchy()) return true;
         Doors* d = o.get<Doors>();
-        if (d && d->enabled() && d->Active && !d->isOpen() && !d->Locked && !d->LevelDoor && !d->Drobe && !d->HideTrigger) {
+        if (d && d->enabled() && d->Active && !d->isOpen() && !d->Locked && !d->LevelDoor && !d->Drobe &&
+            !d->HideTrigger) {
             found = d;
             return false;
         }
@@ -164,7 +167,8 @@ bool othersInReach(Scene& s, const Interactive* door) {
     s.forEach([&](GameObject& o) {
         if (!o.activeInHierarchy()) return true;
         for (auto& c : o.components())
-            if (auto* i = dynamic_cast<Interactive*>(c.get()); i && i != door && i->isActiveAndEnabled() && i->Active) {
+            if (auto* i = dynamic_cast<Interactive*>(c.get());
+                i && i != door && i->isActiveAndEnabled() && i->Active) {
                 found = true;
                 return false;
             }
@@ -207,10 +211,18 @@ std::optional<Vec2> pressPoint(const Scene& s, const GameObject& o, Vec2 preferr
     Rect r = screenRect(o);
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) {
-            Vec2 p{r.x + r.width * (static_cast<float>(i) + 0.5f) / 5, r.y + r.height * (static_cast<float>(j) + 0.5f) / 5};
+            Vec2 p{r.x + r.width * (static_cast<float>(i) + 0.5f) / 5,
+                   r.y + r.height * (static_cast<float>(j) + 0.5f) / 5};
             if (reaches(p)) return p;
         }
     return std::nullopt;
+}
+
+float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
+    Vec3 ab = b - a;
+    float len2 = glm::dot(ab, ab);
+    float k = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    return glm::distance(p, a + ab * k);
 }
 
 bool eventMatches(const nlohmann::ordered_json& e, const RouteStep& s) {
@@ -253,10 +265,13 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
             w.resize(w.size() - 2);
         }
         const std::string& verb = w[0];
-        auto want = [&](std::size_t count, const char* form) { return w.size() == count ? true : fail(std::string("expected ") + form); };
+        auto want = [&](std::size_t count, const char* form) {
+            return w.size() == count ? true : fail(std::string("expected ") + form);
+        };
         if (verb == "seed") {
             long long v;
-            if (w.size() != 2 || !parseWhole(w[1], v) || v < 0) return fail("expected seed N (a whole number)");
+            if (w.size() != 2 || !parseWhole(w[1], v) || v < 0)
+                return fail("expected seed N (a whole number)");
             out.seed = static_cast<std::uint64_t>(v);
             continue;
         }
@@ -283,6 +298,15 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
             if (!want(1, (verb + " [timeout S]").c_str())) return false;
             s.kind = verb == "use" ? RouteStep::Use : verb == "fire" ? RouteStep::Fire : RouteStep::Shoot;
             s.key = verb == "use" ? Key::E : Key::LeftAlt;
+        } else if (verb == "checkpoint") {
+            if (!want(1, "checkpoint")) return false;
+            s.kind = RouteStep::Checkpoint;
+        } else if (verb == "hide" && w.size() == 6 && w[2] == "while" && w[3] == "enemy" &&
+                   w[4] == "nearer") {
+            if (!parseNumber(w[5], s.number) || s.number <= 0) return fail("nearer wants metres above 0");
+            s.kind = RouteStep::Hide;
+            s.path = w[1];
+            s.onlyWhileNear = true;
         } else if (verb == "look" || verb == "hide" || verb == "click" || verb == "open") {
             if (!want(2, (verb + " PATH [timeout S]").c_str())) return false;
             s.kind = verb == "look"   ? RouteStep::Look
@@ -315,7 +339,8 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
                 s.path = w[2];
                 for (std::size_t i = 3; i < w.size(); ++i) {
                     auto eq = w[i].find('=');
-                    if (eq == std::string::npos || eq == 0) return fail("expected FIELD=VALUE, not \"" + w[i] + "\"");
+                    if (eq == std::string::npos || eq == 0)
+                        return fail("expected FIELD=VALUE, not \"" + w[i] + "\"");
                     s.fields.emplace_back(w[i].substr(0, eq), w[i].substr(eq + 1));
                 }
             } else if (what == "text") {
@@ -323,13 +348,25 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
                 s.kind = RouteStep::UntilText;
                 s.path = w[2];
             } else if (what == "enemy") {
-                if (w.size() == 4 && w[2] == "farther") {
+                // "at most S": wait no longer than that, then go on all the same, as a player
+                // takes a chance once it has been long enough.
+                if (w.size() >= 5 && w[w.size() - 3] == "at" && w[w.size() - 2] == "most") {
+                    if (!parseNumber(w.back(), s.atMost) || s.atMost <= 0)
+                        return fail("at most wants seconds above 0");
+                    w.resize(w.size() - 3);
+                }
+                if ((w.size() == 4 || (w.size() == 6 && w[4] == "from") ||
+                     (w.size() == 8 && w[4] == "from" && w[5] == "way" && w[6] == "to")) &&
+                    w[2] == "farther") {
                     if (!parseNumber(w[3], s.number) || s.number < 0) return fail("farther wants metres");
                     s.kind = RouteStep::UntilFarther;
+                    if (w.size() >= 6) s.from = w.back();
+                    s.fromWay = w.size() == 8;
                 } else if (w.size() == 3 && w[2] == "unseen") {
                     s.kind = RouteStep::UntilUnseen;
                 } else {
-                    return fail("expected until enemy farther M or until enemy unseen");
+                    return fail("expected until enemy farther M [from PATH | from way to PATH] [at most S] "
+                                "or until enemy unseen");
                 }
             } else {
                 return fail("expected until scene, event, text or enemy");
@@ -351,7 +388,21 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
 Bot::Bot(Route route, std::string fileName) : route_(std::move(route)), file_(std::move(fileName)) {}
 
 void Bot::observe(const nlohmann::ordered_json& line) {
-    if (route_.neverCaught && line.value("event", "") == "player_caught") caught_ = true;
+    const std::string event = line.value("event", "");
+    if (event == "player_caught") {
+        if (route_.neverCaught) {
+            caught_ = true;
+        } else if (checkpoint_ && !restarting_ && rt_ && rt_->scenes().currentIndex() == checkpointScene_) {
+            restarting_ = true;
+            caughtIn_ = checkpointScene_;
+            loadedAfter_ = -1;
+            caughtAt_ = now_;
+            caughtAtLine_ = step_ < route_.steps.size() ? route_.steps[step_].line : 0;
+            if (std::getenv("GORVO_BOT_DEBUG"))
+                std::fprintf(stderr, "%.3f caught at line %d: %s\n", now_, caughtAtLine_, seen().c_str());
+        }
+    }
+    if (event == "scene_loaded" && restarting_) loadedAfter_ = line.value("index", -1);
     events_.push_back(line);
     // Only the events of this step and the one before are looked at.
     while (firstEvent_ < prevFirstEvent_ && !events_.empty()) {
@@ -445,10 +496,14 @@ std::string Bot::seen() const {
     return out;
 }
 
-void Bot::nextStep(InputFeed& feed, double now) {
+void Bot::nextStep(InputFeed& feed, double) {
+    ++step_;
+    resetStep(feed);
+}
+
+void Bot::resetStep(InputFeed& feed) {
     lift(feed, stick_);
     lift(feed, look_);
-    ++step_;
     stepStarted_ = false;
     phase_ = 0;
     path_.clear();
@@ -463,7 +518,8 @@ bool Bot::prelude(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         liftAll(feed);
         if (ads->canSkip()) {
             const Screen* sc = rt.service<Screen>();
-            Vec2 size = sc ? Vec2(static_cast<float>(sc->width), static_cast<float>(sc->height)) : Vec2(1280, 720);
+            Vec2 size =
+                sc ? Vec2(static_cast<float>(sc->width), static_cast<float>(sc->height)) : Vec2(1280, 720);
             tap(feed, AdvertCard::layout(size).skip.center());
         }
         return false;
@@ -506,6 +562,10 @@ Bot::Status Bot::play(InputFeed& feed, Runtime& rt, double now) {
     }
     Scene* scene = rt.scene();
     if (!scene) return Status::Playing;
+    if (restarting_) {
+        if (!afterCatch(feed, rt, *scene, now)) return Status::Failed;
+        if (restarting_) return Status::Playing;
+    }
     if (!stepStarted_) {
         stepStarted_ = true;
         prevFirstEvent_ = stepFirstEvent_;
@@ -529,6 +589,31 @@ Bot::Status Bot::play(InputFeed& feed, Runtime& rt, double now) {
         return Status::Done;
     }
     return Status::Playing;
+}
+
+// Caught, with a checkpoint passed on this level: nothing to do until the level has started
+// again (an advert may show first); then on from the checkpoint, as a player plays the floor
+// again. A portal that took the player on before the restart came leaves the route where it is.
+bool Bot::afterCatch(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
+    liftAll(feed);
+    if (loadedAfter_ < 0) {
+        prelude(feed, rt, scene, now);
+        if (now - caughtAt_ > 20) {
+            restarting_ = false;
+            return fail("Gorvo caught the player and the level did not start again");
+        }
+        return true;
+    }
+    restarting_ = false;
+    if (loadedAfter_ != caughtIn_) return true;
+    if (++catches_ > kMostCatches) {
+        fail("Gorvo caught the player " + std::to_string(catches_) + " times, the last time at line " +
+             std::to_string(caughtAtLine_));
+        return false;
+    }
+    step_ = *checkpoint_;
+    resetStep(feed);
+    return true;
 }
 
 bool Bot::turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::optional<float> heading,
@@ -619,7 +704,8 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
         }
     } else {
         walkNote_ += ", the path";
-        for (std::size_t i = 0; i < std::min<std::size_t>(path_.size(), 4); ++i) walkNote_ += " " + fmt(path_[i]);
+        for (std::size_t i = 0; i < std::min<std::size_t>(path_.size(), 4); ++i)
+            walkNote_ += " " + fmt(path_[i]);
         if (path_.size() > 4) walkNote_ += " ...";
         float endGap = glm::length(flat(target - path_.back()));
         if (endGap > within + 1.5f) walkNote_ += ", the path ends " + fmt1(endGap) + " m short of it";
@@ -629,8 +715,9 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     Vec3 dir = flat(corner - at);
     float len = glm::length(dir);
     if (std::getenv("GORVO_BOT_DEBUG"))
-        std::fprintf(stderr, "%.3f at %s corner %s heading %.1f stick %s\n", now, fmt(at).c_str(), fmt(corner).c_str(),
-                     headingOf(player.transform().forward()), stick_.down ? "down" : "up");
+        std::fprintf(stderr, "%.3f at %s corner %s heading %.1f stick %s\n", now, fmt(at).c_str(),
+                     fmt(corner).c_str(), headingOf(player.transform().forward()),
+                     stick_.down ? "down" : "up");
     if (!(len > 0.05f)) {
         lift(feed, stick_);
         return false;
@@ -684,7 +771,8 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     case RouteStep::UntilScene: {
         int index = -1;
         bool byIndex = parseWhole(s.path, index);
-        if (byIndex ? rt.scenes().currentIndex() == index : rt.scenes().currentName() == s.path) return done();
+        if (byIndex ? rt.scenes().currentIndex() == index : rt.scenes().currentName() == s.path)
+            return done();
         if (late) return fail("the scene " + s.path + " did not load");
         return true;
     }
@@ -700,16 +788,42 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         if (late) return fail("that text is not on the screen");
         return true;
 
+    case RouteStep::Checkpoint:
+        checkpoint_ = step_ + 1;
+        checkpointScene_ = rt.scenes().currentIndex();
+        return done();
+
     case RouteStep::UntilFarther:
     case RouteStep::UntilUnseen: {
         GameObject* player = playerOf(scene);
-        GameObject* enemy = player ? enemyOf(scene, player->transform().position()) : nullptr;
+        GameObject* place = s.from.empty() ? player : objectAt(s.from);
+        if (!place) return late || now - stepStart_ > 5 ? fail("there is no such object as " + s.from) : true;
+        GameObject* enemy = player ? enemyOf(scene, place->transform().position()) : nullptr;
         if (!enemy || !player) return done();
-        float d = glm::distance(enemy->transform().position(), player->transform().position());
-        walkNote_ = "the enemy " + fmt1(d) + " m away at " + fmt(enemy->transform().position());
+        float d = glm::distance(enemy->transform().position(), place->transform().position());
+        if (s.fromWay) {
+            // The way the player will walk from here: how near Gorvo is to any stretch of it.
+            if (phase_ == 0 || now - plannedAt_ > 1.0) {
+                path_ = findPath(scene, player->transform().position(), place->transform().position());
+                if (path_.empty()) path_ = {player->transform().position(), place->transform().position()};
+                plannedAt_ = now;
+                phase_ = 1;
+            }
+            Vec3 e = enemy->transform().position();
+            d = glm::distance(e, path_.front());
+            for (std::size_t i = 1; i < path_.size(); ++i)
+                d = std::min(d, distanceToSegment(e, path_[i - 1], path_[i]));
+        }
+        walkNote_ = "the enemy " + fmt1(d) + " m from " +
+                    (s.from.empty() ? "the player"
+                     : s.fromWay    ? "the way to " + s.from
+                                    : s.from) +
+                    ", at " + fmt(enemy->transform().position());
         bool ok = s.kind == RouteStep::UntilFarther ? d > s.number : !enemySees(scene, *enemy, *player);
-        if (ok) return done();
-        if (late) return fail(s.kind == RouteStep::UntilFarther ? "the enemy stayed near" : "the enemy still sees the player");
+        if (ok || (s.atMost > 0 && now - stepStart_ >= s.atMost)) return done();
+        if (late)
+            return fail(s.kind == RouteStep::UntilFarther ? "the enemy stayed near"
+                                                          : "the enemy still sees the player");
         return true;
     }
 
@@ -725,8 +839,8 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         GameObject* player = playerOf(scene);
         if (!player) return late ? fail("there is no player") : true;
         for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
-            if (events_[i].value("event", "") == "enemy_killed" &&
-                firstEvent_ + i >= stepFirstEvent_) return done();
+            if (events_[i].value("event", "") == "enemy_killed" && firstEvent_ + i >= stepFirstEvent_)
+                return done();
         if (late) return fail("no Gorvo died");
         GameObject* enemy = enemyOf(scene, player->transform().position());
         if (!enemy) {
@@ -752,7 +866,9 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
                 tap(feed, *at);
                 return done();
             }
-        if (late) return fail(o ? "the button is not shown where a finger can press it" : "there is no such object");
+        if (late)
+            return fail(o ? "the button is not shown where a finger can press it"
+                          : "there is no such object");
         return true;
     }
 
@@ -774,8 +890,9 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     case RouteStep::Look: {
         GameObject* player = playerOf(scene);
         // "look enemy": the nearest Gorvo.
-        GameObject* o = s.path == "enemy" ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
-                                          : objectAt(s.path);
+        GameObject* o = s.path == "enemy"
+                            ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
+                            : objectAt(s.path);
         if (!o) return late ? fail("there is no such object") : true;
         if (!player) return late ? fail("there is no player") : true;
         Vec3 eye = headOf(*player)->transform().position();
@@ -788,8 +905,9 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     case RouteStep::Goto: {
         GameObject* player = playerOf(scene);
         // "goto enemy": walk into the nearest Gorvo.
-        GameObject* o = s.path == "enemy" ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
-                                          : objectAt(s.path);
+        GameObject* o = s.path == "enemy"
+                            ? (player ? enemyOf(scene, player->transform().position()) : nullptr)
+                            : objectAt(s.path);
         // Walking into him ends with the catch: he is gone from the scene then.
         if (s.path == "enemy")
             for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
@@ -800,7 +918,8 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
             return late ? fail("there is no Gorvo to walk to") : true;
         }
         if (!o || !player) {
-            if (late || now - stepStart_ > 5) return fail(o ? "there is no player" : "there is no such object");
+            if (late || now - stepStart_ > 5)
+                return fail(o ? "there is no player" : "there is no such object");
             return true;
         }
         Vec3 target = o->transform().position();
@@ -834,7 +953,10 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         GameObject* player = playerOf(scene);
         Doors* door = o ? o->get<Doors>() : nullptr;
         if (!door || !player) {
-            if (late || now - stepStart_ > 5) return fail(!o ? "there is no such object" : !door ? "it has no Doors" : "there is no player");
+            if (late || now - stepStart_ > 5)
+                return fail(!o      ? "there is no such object"
+                            : !door ? "it has no Doors"
+                                    : "there is no player");
             return true;
         }
         if (door->isOpen()) return done();
@@ -848,7 +970,8 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         if (phase_ == 1) {
             bool there = walkTo(feed, scene, *player, o->transform().position(), 1.3f, now);
             if (there && othersInReach(scene, door))
-                there = walkTo(feed, scene, *player, o->transform().position(), 0.7f, now) || now - bestAt_ > 2.0;
+                there =
+                    walkTo(feed, scene, *player, o->transform().position(), 0.7f, now) || now - bestAt_ > 2.0;
             if (there) {
                 phase_ = 2;
                 phaseAt_ = now - 1.0;
@@ -868,11 +991,28 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         Doors* door = o ? o->get<Doors>() : nullptr;
         if (!door || !door->HideTrigger || !player) {
             if (late || now - stepStart_ > 5)
-                return fail(!o ? "there is no such object" : !door ? "it has no Doors" : !player ? "there is no player" : "the door has no HideTrigger");
+                return fail(!o        ? "there is no such object"
+                            : !door   ? "it has no Doors"
+                            : !player ? "there is no player"
+                                      : "the door has no HideTrigger");
             return true;
         }
-        if (late) return fail(phase_ <= 1 ? "the wardrobe did not open" : phase_ == 2 ? "the player did not get inside" : "the player is not hidden");
+        if (late)
+            return fail(phase_ <= 1   ? "the wardrobe did not open"
+                        : phase_ == 2 ? "the player did not get inside"
+                        : phase_ == 3 ? "the player is not hidden"
+                        : phase_ == 4 ? "the enemy stayed near"
+                                      : "the wardrobe did not open again");
         Vec3 inside = door->HideTrigger->transform().position();
+        // "while enemy nearer M": only when he comes (no hiding once he has gone on before the
+        // door is shut), and out again once he is that far.
+        GameObject* enemy = enemyOf(scene, player->transform().position());
+        float enemyAt =
+            enemy ? glm::distance(enemy->transform().position(), player->transform().position()) : 1e9f;
+        if (enemy)
+            walkNote_ = "the enemy " + fmt1(enemyAt) + " m away at " + fmt(enemy->transform().position());
+        bool near = enemyAt < s.number;
+        if (s.onlyWhileNear && phase_ < 3 && !near) return done();
         switch (phase_) {
         case 0: // to the door, open it
             if (door->isOpen()) {
@@ -907,13 +1047,31 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         case 3: { // face the door and shut it
             Vec3 d = o->transform().position() - headOf(*player)->transform().position();
             bool facing = turnTowards(feed, scene, *player, headingOf(d), 10.0f, 20.0f);
-            if (player->tag() == "Untagged" && !door->isOpen()) return done();
+            if (player->tag() == "Untagged" && !door->isOpen()) {
+                if (!s.onlyWhileNear) return done();
+                phase_ = 4;
+                phaseAt_ = now;
+                return true;
+            }
             if ((facing || now - phaseAt_ > 2.0) && door->isOpen() && now - phaseAt_ > 0.3) {
                 phaseAt_ = now;
                 pressUse(feed, scene);
             }
             return true;
         }
+        case 4: // hidden until he has gone, a second at least
+            if (!near && now - phaseAt_ > 1.0) {
+                phase_ = 5;
+                phaseAt_ = now - 1.0;
+            }
+            return true;
+        case 5: // out again
+            if (door->isOpen() && player->tag() == "Player") return done();
+            if (now - phaseAt_ > 1.0) {
+                phaseAt_ = now;
+                pressUse(feed, scene);
+            }
+            return true;
         }
         return true;
     }

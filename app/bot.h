@@ -4,8 +4,11 @@
 // It drags the on-screen joystick and the look panel as fingers would, taps on-screen buttons
 // and presses keys, all through the run's InputFeed; it finds its way along paths on the scene's
 // navigation mesh, and reads the scene only to decide what to do. It never moves the player or
-// calls an operation. A step that cannot be done within its time ends the run with a message
-// naming the step, its line and what the bot saw. README.md ("Playtest routes") has the format.
+// calls an operation, and it draws nothing from the game's random numbers, so that its recording
+// replays to the same run. A catch by Gorvo sends it back to the route's last checkpoint once the
+// level has restarted, as a player plays the floor again. A step that cannot be done within its
+// time ends the run with a message naming the step, its line and what the bot saw. README.md
+// ("Playtest routes") has the format.
 #include "engine/core/input.h"
 #include "engine/core/math.h"
 
@@ -26,28 +29,33 @@ class Scene;
 
 struct RouteStep {
     enum Kind {
-        Goto,         // goto PATH [within M]
+        Goto,         // goto PATH|enemy [within M]
         Use,          // use
-        Look,         // look PATH
+        Look,         // look PATH|enemy
         Wait,         // wait SECONDS
         UntilScene,   // until scene NAME|INDEX
         UntilEvent,   // until event NAME [FIELD=VALUE...]
         UntilText,    // until text "WORDS"
-        UntilFarther, // until enemy farther M
-        UntilUnseen,  // until enemy unseen
-        Hide,         // hide PATH (a wardrobe's door)
+        UntilFarther, // until enemy farther M [from PATH | from way to PATH] [at most S]
+        UntilUnseen,  // until enemy unseen [at most S]
+        Hide,         // hide PATH [while enemy nearer M] (a wardrobe's door)
         Open,         // open PATH (a door, unless it stands open)
         Fire,         // fire: the Fire button when it shows, else Left Alt
         Shoot,        // shoot: aim at the nearest Gorvo and fire until one dies
         Click,        // click PATH (an on-screen button)
         Press,        // press KEY
+        Checkpoint,   // checkpoint: where the route goes on after a catch has restarted the level
     } kind = Wait;
     int line = 0;
-    std::string source;  // the line as written, for messages
-    std::string path;    // goto, look, hide, click; the scene, event or text of an until
+    std::string source;   // the line as written, for messages
+    std::string path;     // goto, look, hide, click; the scene, event or text of an until
+    std::string from;     // until enemy farther M from PATH: the place he must be away from
+    bool fromWay = false; // ... from way to PATH: away from the whole way there
     std::vector<std::pair<std::string, std::string>> fields; // until event's FIELD=VALUE
-    double number = 0;   // wait: seconds; goto: within metres; farther: metres
-    double timeout = 0;  // seconds of the run's clock; 0: the step's own default
+    double number = 0;          // wait: seconds; goto: within metres; farther, hide while nearer: metres
+    bool onlyWhileNear = false; // hide ... while enemy nearer M: only when he comes, and out again
+    double timeout = 0;         // seconds of the run's clock; 0: the step's own default
+    double atMost = 0;          // until enemy ... at most S: go on after S seconds all the same
     Key key = Key::E;
 };
 
@@ -104,11 +112,21 @@ private:
     std::size_t step_ = 0;
     bool stepStarted_ = false;
     double stepStart_ = 0, deadline_ = 0;
-    int phase_ = 0;       // where a step of several parts has got to
-    double phaseAt_ = 0;  // when that part began
+    int phase_ = 0;           // where a step of several parts has got to
+    double phaseAt_ = 0;      // when that part began
     double doorTapAt_ = -1e9; // when a walk last opened a door in its way
     std::string failure_;
     bool caught_ = false; // Gorvo caught the player in a route that says "never caught"
+    // After a catch, in a route with a checkpoint passed: waiting for the level to restart.
+    std::optional<std::size_t> checkpoint_; // the step after the last checkpoint passed
+    int checkpointScene_ = -1;              // the scene it was passed in
+    static constexpr int kMostCatches = 12; // a route caught more often than this has failed
+    bool restarting_ = false;
+    int caughtIn_ = -1;    // the scene index where the catch came
+    int loadedAfter_ = -1; // the scene loaded since the catch, if any
+    double caughtAt_ = 0;
+    int caughtAtLine_ = 0; // the route's line at the catch
+    int catches_ = 0;
     Runtime* rt_ = nullptr;
     double now_ = 0;
     double lastNow_ = -1;
@@ -119,6 +137,8 @@ private:
     std::vector<Key> keysToRelease_;
     bool tapUp_ = false;
     bool fire(InputFeed& feed, Scene& scene);
+    bool afterCatch(InputFeed& feed, Runtime& rt, Scene& scene, double now);
+    void resetStep(InputFeed& feed);
 
     // goto
     std::vector<Vec3> path_;
@@ -130,9 +150,9 @@ private:
     // events
     // Events since the step before this one began: what an "until event" looks at.
     std::deque<nlohmann::ordered_json> events_;
-    std::size_t firstEvent_ = 0;      // the run's count of the event events_[0] is
-    std::size_t stepFirstEvent_ = 0;  // the first event in this step
-    std::size_t prevFirstEvent_ = 0;  // the first event in the step before
+    std::size_t firstEvent_ = 0;     // the run's count of the event events_[0] is
+    std::size_t stepFirstEvent_ = 0; // the first event in this step
+    std::size_t prevFirstEvent_ = 0; // the first event in the step before
 };
 
 } // namespace gorvo

@@ -21,7 +21,8 @@ const char* usage() {
   --script FILE         feed timed input from FILE (one "TIME ACTION ARGS..." a line)
   --trace FILE          write the run's events to FILE as JSON lines
   --bot ROUTE           the playtest bot plays the route in ROUTE (steps: goto, use, look, wait,
-                        until, hide, fire, click, press; see the README); status 1 if a step fails
+                        until, hide, open, fire, shoot, click, press, checkpoint; see the README);
+                        status 1 if a step fails
   --record-script FILE  write the input fed to this run (by a person, a script or the bot) to FILE
                         as an input script that replays it headless
   --dump-prefs          print the stored preferences after the run (alone: print them and exit)

@@ -193,7 +193,25 @@ TEST(BotSteps, AStepThatCannotBeDoneEndsTheRunWithWhatTheBotSaw) {
          1,
          {"r.route:5: until event player_caught timeout 60: Gorvo caught the player, and the route says "
           "never caught"}},
+        {"caught again after every restart: back to the checkpoint each time, until it is too often",
+         "start House2Floor\nwait 0.5\ncheckpoint\ngoto enemy timeout 60\nuntil event quit timeout 1\n",
+         1,
+         {"r.route:4: goto enemy timeout 60: Gorvo caught the player 13 times, the last time at line 4"}},
+        {"a place that is not there to be away from",
+         "start TestGround\nuntil enemy farther 3 from way to Nowhere\n",
+         1,
+         {"there is no such object as Nowhere"}},
         {"an unknown step", "goto\n", 2, {"r.route:1: expected goto PATH"}},
+        {"nearer than what",
+         "hide Wardrobes/Wardrobe1 while enemy nearer soon\n",
+         2,
+         {"nearer wants metres above 0"}},
+        {"at most how long", "until enemy farther 3 at most ever\n", 2, {"at most wants seconds above 0"}},
+        {"farther from nothing",
+         "until enemy farther 3 from\n",
+         2,
+         {"expected until enemy farther M [from PATH"}},
+        {"a checkpoint with more", "checkpoint here\n", 2, {"expected checkpoint"}},
         {"never what", "never seen\n", 2, {"r.route:1: expected never caught"}},
         {"a bad timeout", "wait 1 timeout soon\n", 2, {"r.route:1: timeout wants seconds"}},
         {"a quote left open", "until text \"Locked\n", 2, {"a quote is not closed"}},
@@ -223,20 +241,49 @@ TEST(BotSteps, TheRouteChoosesSeedAndSceneUnlessTheCommandLineDoes) {
     EXPECT_EQ(menu.out.rfind("scene\t0\tMenu\n", 0), 0u) << menu.out;
 }
 
-// The story played at half the frame rate, as a slow phone or window plays it: the walks, turns,
-// doors and the capsule's slides hold at a thirtieth of a second. Gorvo's rounds come out
-// otherwise at another frame time (he draws from the run's random numbers after the footsteps'
-// sounds), so the seed is one whose rounds leave the crossings clear at 1/30 as at 1/60.
-TEST(BotFrameTime, TheStoryPlaysToItsEndAtAThirtiethOfASecond) {
-    TempDir dir("story30");
+// The story to its ending panel whatever Gorvo's rounds: every seed draws them anew, and so does
+// another frame time (he draws from the run's random numbers after the footsteps' sounds), so
+// the route must watch him, hide and play a floor again when caught, not hope. Seeds 1 to 10 at
+// frame times of 1/60 and 1/30 s, each a test case of its own so that ctest plays them side by
+// side (seed 1 at 1/60 is Routes.PlaysToItsFinalEvent/story); tools/story_sweep.sh plays 1 to 20
+// at 1/120 as well.
+struct StoryRun {
+    int seed;
+    std::string dt, name;
+};
+
+void PrintTo(const StoryRun& r, std::ostream* os) {
+    *os << "seed " << r.seed << " at " << r.dt << " s";
+}
+
+class StoryAtSeed : public ::testing::TestWithParam<StoryRun> {};
+
+TEST_P(StoryAtSeed, ReachesTheEnding) {
+    const StoryRun& run = GetParam();
+    TempDir dir(run.name);
     fs::path file = fs::path(GORVO_SOURCE_DIR) / "tests/routes/story.route";
-    GameRun r = runGameWith({"--headless", "--bot", file.string(), "--seed", "3", "--fixed-dt", "0.0333333",
-                             "--data-dir", (dir.path / "data").string(), "--trace",
+    GameRun r = runGameWith({"--headless", "--bot", file.string(), "--seed", std::to_string(run.seed),
+                             "--fixed-dt", run.dt, "--data-dir", (dir.path / "data").string(), "--trace",
                              (dir.path / "trace.jsonl").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(readFile(dir.path / "trace.jsonl").find("\"object\":\"EndingCanvas/EndingPanel/Text\""),
               std::string::npos);
 }
+
+std::vector<StoryRun> storyRuns() {
+    std::vector<StoryRun> runs;
+    for (const char* frame : {"Sixtieth", "Thirtieth"})
+        for (int seed = 1; seed <= 10; ++seed) {
+            bool sixtieth = frame[0] == 'S';
+            if (sixtieth && seed == 1) continue; // the shipped route's own run
+            runs.push_back({seed, sixtieth ? "0.016666666666666666" : "0.033333333333333333",
+                            std::string(frame) + "Seed" + std::to_string(seed)});
+        }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Story, StoryAtSeed, ::testing::ValuesIn(storyRuns()),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace gorvo
