@@ -12,7 +12,9 @@ const char* usage() {
 
   --headless            run without a window or sound, at a fixed frame time, as fast as possible
   --frames N            stop after N frames
-  --seconds S           stop after S seconds (headless: frames x frame time; in the window: real time)
+  --seconds S           stop after S seconds of the run's clock: simulated time (the frames' times
+                        added up, whatever a script's dt says), paused or not; in the window each
+                        frame counts its real time, at most 0.1 s
   --fixed-dt S          the headless frame time in seconds (default 1/60)
   --seed N              seed of the random numbers (default 1)
   --data-dir DIR        keep the preferences in DIR/prefs.db

@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 
 #include <cmath>
+#include <optional>
 
 namespace gorvo {
 
@@ -35,19 +36,20 @@ namespace {
 // run, frame for frame.
 class HeadlessPlatform : public Platform {
 public:
-    explicit HeadlessPlatform(const Options& o) : dt_(o.fixedDt) {
-        if (o.frames)
-            limit_ = *o.frames;
-        else if (o.seconds)
-            limit_ = std::llround(*o.seconds / dt_);
-    }
+    explicit HeadlessPlatform(const Options& o) : dt_(o.fixedDt), frames_(o.frames), seconds_(o.seconds) {}
 
     bool open(Runtime& rt, Screen&, AdsService&, std::string&) override {
         // The null device keeps no sound; sources behave as they would with a real one.
         useAudio(rt, std::make_unique<NullAudioDevice>());
         return true;
     }
-    bool running(long long frame) const override { return limit_ < 0 || frame < limit_; }
+    // --seconds counts the run's own clock, so a script's "dt" line changes the number of frames,
+    // not the simulated time.
+    bool running(long long frame) const override {
+        if (frames_) return frame < *frames_;
+        if (seconds_) return clock(frame) < *seconds_ - 1e-9;
+        return true;
+    }
     // Frames of one length count from where that length began, so a run at one frame time keeps
     // frame x dt, and a replayed window run, whose every frame has its own, adds them up as the
     // window's clock did.
@@ -65,7 +67,8 @@ private:
     double dt_;
     double base_ = 0;
     long long baseFrame_ = 0;
-    long long limit_ = -1;
+    std::optional<long long> frames_;
+    std::optional<double> seconds_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/runtime.h"
 #include "engine/scene/registry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -99,6 +100,20 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
         } else if (act == "quit" || act == "end") {
             if (w.size() != 2) return fail(act + " takes nothing more");
             a.kind = act == "quit" ? ScriptAction::Quit : ScriptAction::End;
+        } else if (act == "run") {
+            static const std::vector<std::pair<std::string, std::size_t>> forms = {
+                {"seed", 1},    {"start", 1}, {"lang", 1}, {"ads", 4},
+                {"setting", 2}, {"store", 0}, {"pref", 3}};
+            if (a.time != 0) return fail("run lines say how the run began: they belong at time 0");
+            if (w.size() < 3) return fail("expected run seed|start|lang|ads|setting|store|pref ...");
+            auto form =
+                std::find_if(forms.begin(), forms.end(), [&](const auto& f) { return f.first == w[2]; });
+            if (form == forms.end()) return fail("unknown run line \"" + w[2] + "\"");
+            if (w.size() != 3 + form->second)
+                return fail("run " + w[2] + " takes " + std::to_string(form->second) + " values");
+            a.kind = ScriptAction::Run;
+            a.path = w[2];
+            a.words.assign(w.begin() + 3, w.end());
         } else if (act == "dt") {
             if (w.size() != 3 || !parseNumber(w[2], a.number) || a.number <= 0 || a.number > 1)
                 return fail("expected dt SECONDS (above 0, at most 1)");
@@ -121,7 +136,8 @@ bool parseScript(const std::string& text, const std::string& fileName, std::vect
             a.kind = ScriptAction::Capture;
             a.on = w[2] == "on";
         } else if (act == "focus") {
-            if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained")) return fail("expected focus lost|gained");
+            if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained"))
+                return fail("expected focus lost|gained");
             a.kind = ScriptAction::Focus;
             a.on = w[2] == "gained";
         } else if (act == "pad") {
@@ -189,6 +205,8 @@ bool ScriptPlayer::feed(InputFeed& feed, Runtime& rt, double now, std::string& e
         case ScriptAction::ScreenSize:
         case ScriptAction::End:
             break; // read before the frame began (frameSettings)
+        case ScriptAction::Run:
+            break; // read before the run began
         case ScriptAction::Quit:
             feed.quit();
             break;

@@ -14,6 +14,11 @@
 //   1.0 pad left X Y | pad right X Y | pad south down|up
 //   1.0 focus lost|gained
 //   9.5 end              the run stops before this frame, as --frames would (no quit)
+// and, at time 0, what the run was started with, so that a recording replays alone:
+//   0 run seed 4 | run start TestGround | run lang en (- for none) | run ads on|off LENGTH READY SKIP
+//   0 run setting NAME VALUE      one of the device's settings
+//   0 run store                   the store as the run began: exactly the run pref lines after it
+//   0 run pref KEY int|float VALUE
 #include "engine/core/input.h"
 #include "engine/ui/ui.h"
 
@@ -33,7 +38,7 @@ struct ScriptAction {
     int line = 0;
     enum Kind {
         KeyDown, KeyUp, PointerDown, PointerMove, PointerUp, Click, Call, Quit,
-        FrameTime, ScreenSize, Mouse, Capture, PadLeft, PadRight, PadSouth, Focus, End
+        FrameTime, ScreenSize, Mouse, Capture, PadLeft, PadRight, PadSouth, Focus, End, Run
     } kind = Quit;
     Key key = Key::A;
     int pointer = 0;
@@ -41,7 +46,8 @@ struct ScriptAction {
     double number = 0;     // dt
     bool on = false;       // capture, pad south, focus (gained)
     int width = 0, height = 0; // screen
-    std::string path;      // click, call
+    std::string path;      // click, call; run: what it sets (seed, start, lang, ads, setting, store, pref)
+    std::vector<std::string> words; // run: its values
     std::string className; // call
     std::string operation; // call
 };

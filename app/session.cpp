@@ -3,6 +3,7 @@
 #include "app/bot.h"
 #include "app/budget.h"
 #include "app/input_feed.h"
+#include "app/numbers.h"
 #include "app/platform.h"
 #include "app/record.h"
 #include "app/script.h"
@@ -18,9 +19,11 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -106,6 +109,82 @@ int sceneIndex(Runtime& rt, const std::string& scene, std::ostream& err) {
     return index;
 }
 
+// What a recording says the run began with (its "run" lines), for a replay from it alone.
+struct RecordedStart {
+    std::optional<std::uint64_t> seed;
+    std::optional<std::string> start, lang;
+    std::optional<AdsSettings> ads;
+    std::vector<std::pair<std::string, float>> settings;
+    bool hasStore = false;
+    std::map<std::string, PrefValue> store;
+    std::optional<Screen> screen;
+};
+
+bool readRecordedStart(const std::vector<ScriptAction>& actions, const std::string& file, RecordedStart& r,
+                       std::string& error) {
+    for (const ScriptAction& a : actions) {
+        if (a.time > 0) break;
+        auto fail = [&](const std::string& what) {
+            error = file + ":" + std::to_string(a.line) + ": run " + a.path + ": " + what;
+            return false;
+        };
+        if (a.kind == ScriptAction::ScreenSize) r.screen = Screen{a.width, a.height};
+        if (a.kind != ScriptAction::Run) continue;
+        const std::vector<std::string>& w = a.words;
+        if (a.path == "seed") {
+            long long v = 0;
+            if (!parseWhole(w[0], v) || v < 0) return fail("expected a whole number");
+            r.seed = static_cast<std::uint64_t>(v);
+        } else if (a.path == "start") {
+            r.start = w[0];
+        } else if (a.path == "lang") {
+            r.lang = w[0] == "-" ? std::string() : w[0];
+        } else if (a.path == "ads") {
+            AdsSettings s;
+            if ((w[0] != "on" && w[0] != "off") || !parseNumber(w[1], s.length) ||
+                !parseNumber(w[2], s.readyAfter) || !parseNumber(w[3], s.skipAfter))
+                return fail("expected on|off LENGTH READY SKIP");
+            s.enabled = w[0] == "on";
+            r.ads = s;
+        } else if (a.path == "setting") {
+            double v = 0;
+            float probe = 0;
+            if (!DeviceSettingsFile().get(w[0], probe)) return fail("no setting \"" + w[0] + "\"");
+            if (!parseNumber(w[1], v)) return fail("expected a number");
+            r.settings.emplace_back(w[0], static_cast<float>(v));
+        } else if (a.path == "store") {
+            r.hasStore = true;
+        } else if (a.path == "pref") {
+            PrefValue v;
+            double f = 0;
+            if (w[1] == "int" && parseWhole(w[2], v.i)) {
+                v.type = PrefValue::Int;
+            } else if (w[1] == "float" && parseNumber(w[2], f)) {
+                v.type = PrefValue::Float;
+                v.f = static_cast<float>(f);
+            } else {
+                return fail("expected KEY int|float VALUE");
+            }
+            if (!r.hasStore) return fail("a pref line comes after the run store line");
+            r.store[w[0]] = v;
+        }
+    }
+    return true;
+}
+
+bool sameStore(const std::map<std::string, PrefValue>& a, const std::map<std::string, PrefValue>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && x.second.type == y.second.type &&
+               (x.second.type == PrefValue::Int ? x.second.i == y.second.i : x.second.f == y.second.f);
+    });
+}
+
+std::string exactFloat(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    return std::string(buf, r.ptr);
+}
+
 bool readFile(const std::filesystem::path& path, std::string& text) {
     std::ifstream in(path);
     if (!in) return false;
@@ -164,6 +243,8 @@ struct GameSession::State {
     std::optional<ScriptRecorder> recorder;
     std::optional<Bot> bot;
     bool loadedThisFrame = false;
+    // The device's settings came from the recording replayed: the settings file is not written.
+    bool settingsFromRecording = false;
     int status = 0;
     long long frame = 0;
     bool quitted = false, over = false, finished = false;
@@ -175,9 +256,9 @@ struct GameSession::State {
 
 int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     if (o.budget) budget.emplace();
-    prefs = PrefsStore::open(PrefsStore::defaultFile(o.dataDir.value_or("")));
     runs = o.frames || o.seconds || o.script || o.bot;
     if (o.dumpPrefs && !runs) {
+        prefs = PrefsStore::open(PrefsStore::defaultFile(o.dataDir.value_or("")));
         dumpPrefs(*prefs, out);
         return 0;
     }
@@ -192,6 +273,32 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
         std::string error;
         if (!parseScript(text, scriptName, actions, error)) {
             err << "gorvo: " << error << '\n';
+            return 2;
+        }
+    }
+    // A recording says how its run began; the command line has the last word.
+    RecordedStart recorded;
+    if (std::string error; !readRecordedStart(actions, scriptName, recorded, error)) {
+        err << "gorvo: " << error << '\n';
+        return 2;
+    }
+    // A recording's store replays in memory, so that the replay touches no saved game; in a
+    // --data-dir it fills an empty store, and one that holds another game is refused.
+    if (recorded.hasStore && !o.dataDir) {
+        prefs = PrefsStore::inMemory();
+    } else {
+        prefs = PrefsStore::open(PrefsStore::defaultFile(o.dataDir.value_or("")));
+    }
+    if (recorded.hasStore) {
+        if (prefs->entries().empty()) {
+            for (auto& [key, v] : recorded.store)
+                v.type == PrefValue::Int ? prefs->setInt(key, v.i) : prefs->setFloat(key, v.f);
+            prefs->save();
+        } else if (!sameStore(prefs->entries(), recorded.store)) {
+            err << "gorvo: --script " << scriptName
+                << ": the recording began with another store than the one in "
+                << prefs->file().parent_path().string()
+                << "; replay it without --data-dir, or with an empty one\n";
             return 2;
         }
     }
@@ -223,13 +330,17 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     platform = o.headless ? makeHeadlessPlatform(o) : makeWindowPlatform(o);
 
     // A route may ask for its seed and its first scene; the command line has the last word.
-    std::uint64_t seed = route && route->seed && !o.seedGiven ? *route->seed : o.seed;
-    std::string startScene = route && o.scene.empty() ? route->start : o.scene;
+    std::uint64_t seed = o.seedGiven            ? o.seed
+                         : route && route->seed ? *route->seed
+                         : recorded.seed        ? *recorded.seed
+                                                : o.seed;
+    std::string startScene = !o.scene.empty() ? o.scene : route ? route->start : recorded.start.value_or("");
 
     // Platform services: they belong to the run, not to a scene.
     std::vector<std::string> configMessages;
     config = GameConfig::load(GameConfig::shippedFile(), GameConfig::userFile(), configMessages);
     for (auto& m : configMessages) err << "gorvo: " << m << '\n';
+    if (recorded.ads) config.ads = *recorded.ads;
     if (o.ads) config.ads.enabled = *o.ads;
     if (o.adLength) config.ads.length = *o.adLength;
     if (o.adReadyAfter) config.ads.readyAfter = *o.adReadyAfter;
@@ -237,8 +348,16 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     settings = DeviceSettingsFile::load(o.settingsFile.value_or(DeviceSettingsFile::defaultFile()),
                                         settingsMessages);
     for (auto& m : settingsMessages) err << "gorvo: " << m << '\n';
+    if (!recorded.settings.empty() && !o.settingsFile) {
+        settings = DeviceSettingsFile();
+        for (auto& [name, value] : recorded.settings) settings.set(name, value);
+        settingsFromRecording = true;
+    }
     screen = Screen{o.screenWidth, o.screenHeight};
-    language.emplace(o.lang ? DeviceLanguage(*o.lang) : DeviceLanguage::fromSystem());
+    if (recorded.screen && o.headless) screen = *recorded.screen;
+    language.emplace(o.lang          ? DeviceLanguage(*o.lang)
+                     : recorded.lang ? DeviceLanguage(*recorded.lang)
+                                     : DeviceLanguage::fromSystem());
 
     rt = std::make_unique<Runtime>(seed);
     rt->setPrefs(prefs.get());
@@ -276,6 +395,8 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     int index = sceneIndex(*rt, startScene, err);
     if (index < 0) return 2;
 
+    // The store as the run begins, for the recording: the first scene may write to it as it opens.
+    std::map<std::string, PrefValue> startStore = prefs->entries();
     std::vector<std::string> loadErrors;
     if (!rt->loadNow(index, &loadErrors)) {
         err << "gorvo: the scene " << rt->scenes().entry(index)->name << " cannot start:\n";
@@ -294,8 +415,24 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     });
     feed.emplace(*rt, *ads, screen);
     if (o.recordScript) {
-        recording << "# recorded input; replay it with the same flags: --headless --script "
+        // How the run began, so that the recording replays alone.
+        recording << "# recorded input; replay it alone: gorvo-game --headless --script "
                   << o.recordScript->filename().string() << "\n";
+        recording << "0 run seed " << seed << "\n0 run start " << rt->scenes().entry(index)->name
+                  << "\n0 run lang " << (language->code().empty() ? "-" : language->code()) << "\n0 run ads "
+                  << (config.ads.enabled ? "on " : "off ") << exactNumber(config.ads.length) << ' '
+                  << exactNumber(config.ads.readyAfter) << ' ' << exactNumber(config.ads.skipAfter) << '\n';
+        for (const DeviceSettingInfo& info : deviceSettingInfos()) {
+            float v = 0;
+            if (settings.get(info.name, v))
+                recording << "0 run setting " << info.name << ' ' << exactFloat(v) << '\n';
+        }
+        recording << "0 run store\n";
+        for (auto& [key, v] : startStore)
+            recording << "0 run pref " << key
+                      << (v.type == PrefValue::Int ? " int " + std::to_string(v.i)
+                                                   : " float " + exactFloat(v.f))
+                      << '\n';
         recorder.emplace(recording, !o.headless);
         feed->listen(&*recorder);
     }
@@ -311,7 +448,10 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
 
 bool GameSession::State::step() {
     if (over) return false;
+    // A run that stops before a frame (its limit, a recording's end) writes what follows, the
+    // store's last save, at the time that frame would have begun, as a run whose bot failed in it.
     if (!platform->running(frame)) {
+        rt->trace().setClock(platform->clock(frame));
         over = true;
         return false;
     }
@@ -320,6 +460,7 @@ bool GameSession::State::step() {
     std::string sceneName = budget ? rt->scenes().currentName() : std::string();
     ScriptPlayer::FrameSettings frameSettings = player->frameSettings(platform->clock(frame));
     if (frameSettings.end) {
+        rt->trace().setClock(platform->clock(frame));
         over = true;
         return false;
     }
@@ -383,14 +524,15 @@ int GameSession::State::finish() {
     if (finished) return status;
     finished = true;
     if (budget) rt->onSceneLoaded = nullptr;
-    if (recorder && !quitted) recorder->end(platform->clock(frame));
+    // Every recording ends, whatever ended the run (a failed bot too); after a quit it has ended.
+    if (recorder) recorder->end(platform->clock(frame));
     if (recorder) recording.flush();
     feed->listen(nullptr);
     if (std::string error; !platform->finish(error)) {
         err << "gorvo: " << error << '\n';
         if (status == 0) status = 2;
     }
-    if (std::string error; !settings.saveIfChanged(error))
+    if (std::string error; !settingsFromRecording && !settings.saveIfChanged(error))
         err << "gorvo: the settings are not kept: " << error << '\n';
     if (o.dumpScene) dumpScene(*rt, out);
     if (budget) budget->print(out);

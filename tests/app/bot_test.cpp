@@ -66,7 +66,10 @@ std::vector<std::string> routeNames() {
 class Routes : public ::testing::TestWithParam<std::string> {};
 
 // A route that cannot pass yet says why in a line "# pending: REASON"; it stays out of the run.
-TEST_P(Routes, PlaysToItsFinalEvent) {
+// The run is recorded, and its recording replayed alone (no flags but the script: the seed, the
+// first scene, the store, the settings, the language and the adverts come from the recording)
+// gives the same trace byte for byte.
+TEST_P(Routes, PlaysToItsFinalEventAndReplaysFromItsRecordingAlone) {
     fs::path file = fs::path(GORVO_SOURCE_DIR) / "tests/routes" / (GetParam() + ".route");
     std::string text = readFile(file);
     if (auto at = text.find("# pending:"); at != std::string::npos)
@@ -80,11 +83,17 @@ TEST_P(Routes, PlaysToItsFinalEvent) {
 
     TempDir dir(GetParam());
     GameRun r = runGameWith({"--headless", "--bot", file.string(), "--data-dir", (dir.path / "data").string(),
-                             "--trace", (dir.path / "trace.jsonl").string()});
+                             "--trace", (dir.path / "trace.jsonl").string(), "--record-script",
+                             (dir.path / "input.txt").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     std::string trace = readFile(dir.path / "trace.jsonl");
     EXPECT_NE(trace.find("\"event\":\"" + last.path + "\""), std::string::npos);
     EXPECT_NE(trace.find("\"event\":\"quit\""), std::string::npos) << "the bot quits when the route is done";
+
+    GameRun replayed = runGameWith(
+        {"--headless", "--script", (dir.path / "input.txt").string(), "--trace", (dir.path / "replay.jsonl").string()});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_TRUE(readFile(dir.path / "replay.jsonl") == trace) << "the replay's trace differs from the run's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Routes, ::testing::ValuesIn(routeNames()),
@@ -99,9 +108,8 @@ TEST(BotRecording, ABotRunAndTheReplayOfItsRecordingGiveTheSameTrace) {
                                   (dir.path / "a").string(), "--trace", (dir.path / "bot.jsonl").string(),
                                   "--record-script", (dir.path / "input.txt").string()});
     ASSERT_EQ(played.status, 0) << played.err;
-    GameRun replayed = runGameWith(
-        {"--headless", "--scene", "TestGround", "--script", (dir.path / "input.txt").string(), "--data-dir",
-         (dir.path / "b").string(), "--trace", (dir.path / "replay.jsonl").string()});
+    GameRun replayed = runGameWith({"--headless", "--script", (dir.path / "input.txt").string(), "--data-dir",
+                                    (dir.path / "b").string(), "--trace", (dir.path / "replay.jsonl").string()});
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     std::string bot = readFile(dir.path / "bot.jsonl"), replay = readFile(dir.path / "replay.jsonl");
     EXPECT_GT(bot.size(), 1000u);
@@ -142,6 +150,39 @@ TEST(BotRecording, EveryKindOfInputReplaysAsItWasFed) {
     for (const char* line : {" dt 0.021", "mouse 12 -3", "pad left 0.5 0.5", "pad south down", "focus lost",
                              "capture on", "screen 1600x720", " end\n"})
         EXPECT_NE(records[0].find(line), std::string::npos) << line << "\n" << records[0];
+}
+
+// A run that ends otherwise than by quitting still ends its recording (a replay of it would run
+// on for ever): a bot that fails, and a --seconds limit, which counts the run's own clock
+// whatever frame time a script sets. A replay into a store holding another game is refused.
+TEST(BotRecording, EveryRecordingEndsAndReplaysAsItRan) {
+    TempDir dir("ends");
+    std::ofstream(dir.path / "fails.route") << "start TestGround\nwait 0.5\ngoto Nowhere timeout 1\n";
+    GameRun failed = runGameWith({"--headless", "--bot", (dir.path / "fails.route").string(), "--data-dir",
+                                  (dir.path / "a").string(), "--trace", (dir.path / "bot.jsonl").string(),
+                                  "--record-script", (dir.path / "failed.txt").string()});
+    ASSERT_EQ(failed.status, 1) << failed.err;
+    std::string recording = readFile(dir.path / "failed.txt");
+    ASSERT_GE(recording.size(), 5u);
+    EXPECT_EQ(recording.substr(recording.size() - 5), " end\n") << recording;
+    GameRun replayed = runGameWith({"--headless", "--script", (dir.path / "failed.txt").string(), "--trace",
+                                    (dir.path / "replay.jsonl").string()});
+    ASSERT_EQ(replayed.status, 0) << replayed.err;
+    EXPECT_TRUE(readFile(dir.path / "replay.jsonl") == readFile(dir.path / "bot.jsonl"));
+
+    std::ofstream(dir.path / "slow.txt") << "0 dt 0.5\n";
+    GameRun slow = runGameWith({"--headless", "--scene", "TestGround", "--script", (dir.path / "slow.txt").string(),
+                                "--seconds", "3", "--data-dir", (dir.path / "b").string(), "--record-script",
+                                (dir.path / "slow-rec.txt").string()});
+    ASSERT_EQ(slow.status, 0) << slow.err;
+    std::string slowRecording = readFile(dir.path / "slow-rec.txt");
+    EXPECT_NE(slowRecording.find("\n3 end\n"), std::string::npos) << "six frames of 0.5 s\n" << slowRecording;
+
+    // The store in "a" holds the TestGround run's keys now; the slow run began with an empty one.
+    GameRun refused = runGameWith({"--headless", "--script", (dir.path / "slow-rec.txt").string(), "--data-dir",
+                                   (dir.path / "a").string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("the recording began with another store"), std::string::npos) << refused.err;
 }
 
 // ---------------------------------------------------------------- failing steps

@@ -203,6 +203,12 @@ TEST_F(RunnerFixture, BadFlagsAndScriptLinesExitWithStatusTwoAndSayWhy) {
         {{}, "0.1 call Rec Recorder.Fly\n", "Fly"},
         {{}, "0.1 call Nowhere Recorder.Bump\n", "Nowhere"},
         {{}, "0.1 click Rec\n", "not a user-interface element"},
+        {{}, "0.5 run seed 3\n", "they belong at time 0"},
+        {{}, "0 run weather rain\n", "unknown run line"},
+        {{}, "0 run ads on 5\n", "run ads takes 4 values"},
+        {{}, "0 run seed -4\n", "run seed: expected a whole number"},
+        {{}, "0 run setting loudness 3\n", "no setting \"loudness\""},
+        {{}, "0 run pref a int 1\n", "after the run store line"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
