@@ -1,6 +1,7 @@
 #pragma once
-// The playtest bot: plays a route, a list of steps (go to an object, use it, look at it, wait,
-// wait until something happens, hide in a wardrobe, fire), only through the input a player has.
+// The playtest bot: plays a route, a list of steps (go to an object or Gorvo, use, look, wait,
+// wait until something happens or Gorvo is away, open a door, hide in a wardrobe, fire, shoot,
+// click, press a key, checkpoint: the RouteStep kinds below), only through the input a player has.
 // It drags the on-screen joystick and the look panel as fingers would, taps on-screen buttons
 // and presses keys, all through the run's InputFeed; it finds its way along paths on the scene's
 // navigation mesh, and reads the scene only to decide what to do. It never moves the player or

@@ -26,7 +26,7 @@ const char* usage() {
                         until, hide, open, fire, shoot, click, press, checkpoint; see the README);
                         status 1 if a step fails
   --record-script FILE  write the input fed to this run (by a person, a script or the bot) to FILE
-                        as an input script that replays it headless
+                        as an input script that replays it on its own: --headless --script FILE
   --dump-prefs          print the stored preferences after the run (alone: print them and exit)
   --dump-scene          print the current scene's objects after the run
   --dump-physics        print the scene's colliders and navigation mesh once it has loaded
