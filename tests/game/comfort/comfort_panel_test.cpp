@@ -145,6 +145,25 @@ TEST_F(ComfortPanelRun, ThePauseMenuHoldsThePanelToo) {
     EXPECT_TRUE(saved().invertLook);
 }
 
+// The shipped pause menu's own buttons: Escape opens it, a language shows at once, and Quit ends
+// the run as the window's close does.
+TEST_F(ComfortPanelRun, ThePauseMenuSpeaksTheChosenLanguageAtOnceAndQuits) {
+    ASSERT_EQ(run(R"(0.2 key down Escape
+0.25 key up Escape
+0.4 click GameManager/Canvas/PauseMenu/Language/RussianButton
+0.6 click GameManager/Canvas/PauseMenu/Quit
+5 key down Escape
+)",
+                  {"--scene", "House1Floor", "--seconds", "8"}),
+              0)
+        << errors;
+    std::string t = trace();
+    EXPECT_NE(t.find(R"("object":"GameManager/Canvas/PauseMenu/Title","text":"Пауза")"), std::string::npos)
+        << t;
+    EXPECT_NE(t.find(R"("event":"quit")"), std::string::npos) << t;
+    EXPECT_EQ(t.find(R"("t":5)"), std::string::npos) << "the run ended at the Quit button";
+}
+
 TEST_F(ComfortPanelRun, ABrokenSettingsFileIsReportedAndTheGameRunsOnDefaults) {
     std::ofstream(settings) << R"({"brightness": "max", "captions": true)";
     ASSERT_EQ(run("0.1 quit\n"), 0);
