@@ -1,8 +1,16 @@
 // How readable the night is: a screenshot from every spawn point of every playable scene of the
 // build list, one second after the scene opens, as a player would first see it, with the share
-// of pixels that are not near-black and whether the brightest tenth is washed out.
+// of pixels that are not near-black, the share that is black (below 10 of 255) and whether the
+// brightest tenth is washed out.
 //
-//   night_look [--out DIR] [--seconds S] [--brightness B] [--shadows off|low|high] [SCENE...]
+//   night_look [--out DIR] [--seconds S] [--brightness B] [--shadows off|low|high]
+//              [--at X,Y,Z,HEADING] [--set KEY=VALUE]... [SCENE...]
+//
+// --set stores an int before each scene opens (WakeUpScene=1: the grounds open in play, after
+// the wake-up).
+//
+// --at measures that one spot of each SCENE instead of its spawn points (a room no spawn point
+// looks into: the upper floor's first bedroom is --at -3,3.2,9,270 House2Floor).
 //
 // SCENE is an index or a name of the build list (default: every scene with a GameManager whose
 // SpawnPoint list is not empty, the menu aside). Each spot is started as the game starts it after
@@ -19,6 +27,7 @@
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
+#include "game/player/for_cam_rotate.h"
 #include "game/save/keys.h"
 
 #include <algorithm>
@@ -37,9 +46,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Figures {
-    double lit = 0;        // share of pixels brighter than near-black
-    double topTenth = 0;   // mean luminance of the brightest tenth, 0..255
-    double clipped = 0;    // share of the brightest tenth at 250 or more
+    double lit = 0;      // share of pixels brighter than near-black
+    double black = 0;    // share of pixels below 10 of 255
+    double topTenth = 0; // mean luminance of the brightest tenth, 0..255
+    double clipped = 0;  // share of the brightest tenth at 250 or more
     bool washedOut = false;
 };
 
@@ -51,8 +61,11 @@ Figures measure(const RgbaImage& img) {
         lum.push_back(0.2126f * img.pixels[i] + 0.7152f * img.pixels[i + 1] + 0.0722f * img.pixels[i + 2]);
     Figures f;
     if (lum.empty()) return f;
-    std::size_t lit = static_cast<std::size_t>(std::count_if(lum.begin(), lum.end(), [](float l) { return l >= 12; }));
+    std::size_t lit =
+        static_cast<std::size_t>(std::count_if(lum.begin(), lum.end(), [](float l) { return l >= 12; }));
     f.lit = static_cast<double>(lit) / static_cast<double>(lum.size());
+    f.black = static_cast<double>(std::count_if(lum.begin(), lum.end(), [](float l) { return l < 10; })) /
+              static_cast<double>(lum.size());
     std::size_t tenth = std::max<std::size_t>(lum.size() / 10, 1);
     std::nth_element(lum.begin(), lum.end() - static_cast<std::ptrdiff_t>(tenth), lum.end());
     double sum = 0;
@@ -91,7 +104,8 @@ GameManager* gameManagerOf(Scene& s) {
 
 int usage(const char* why) {
     std::cerr << "night_look: " << why
-              << "\nusage: night_look [--out DIR] [--seconds S] [--brightness B] [--shadows off|low|high] [SCENE...]\n";
+              << "\nusage: night_look [--out DIR] [--seconds S] [--brightness B] [--shadows off|low|high] "
+                 "[--at X,Y,Z,HEADING] [--set KEY=VALUE]... [SCENE...]\n";
     return 2;
 }
 
@@ -100,6 +114,9 @@ int run(int argc, char** argv) {
     double seconds = 1;
     LookSettings look;
     std::vector<std::string> wanted;
+    bool atSpot = false;
+    std::vector<std::pair<std::string, int>> stored;
+    float spot[4] = {0, 0, 0, 0};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -119,10 +136,24 @@ int run(int argc, char** argv) {
         } else if (a == "--shadows") {
             const char* v = value();
             std::string q = v ? v : "";
-            if (q == "off") look.shadows = ShadowQuality::Off;
-            else if (q == "low") look.shadows = ShadowQuality::Low;
-            else if (q == "high") look.shadows = ShadowQuality::High;
-            else return usage("--shadows is off, low or high");
+            if (q == "off")
+                look.shadows = ShadowQuality::Off;
+            else if (q == "low")
+                look.shadows = ShadowQuality::Low;
+            else if (q == "high")
+                look.shadows = ShadowQuality::High;
+            else
+                return usage("--shadows is off, low or high");
+        } else if (a == "--set") {
+            const char* v = value();
+            const char* eq = v ? std::strchr(v, '=') : nullptr;
+            if (!eq || eq == v) return usage("--set needs KEY=VALUE");
+            stored.emplace_back(std::string(v, eq), std::atoi(eq + 1));
+        } else if (a == "--at") {
+            const char* v = value();
+            if (!v || std::sscanf(v, "%f,%f,%f,%f", &spot[0], &spot[1], &spot[2], &spot[3]) != 4)
+                return usage("--at needs X,Y,Z,HEADING");
+            atSpot = true;
         } else if (a.rfind("--", 0) == 0) {
             return usage(("unknown flag " + a).c_str());
         } else {
@@ -167,8 +198,8 @@ int run(int argc, char** argv) {
         for (int i = 1; i < static_cast<int>(list.size()); ++i) scenes.push_back(i);
 
     fs::create_directories(out);
-    std::printf("%-16s %5s %-22s %8s %9s %8s  %s\n", "scene", "spawn", "where", "lit %", "top 10%", "clipped",
-                "washed out");
+    std::printf("%-16s %5s %-22s %8s %8s %9s %8s  %s\n", "scene", "spawn", "where", "lit %", "black %",
+                "top 10%", "clipped", "washed out");
     std::vector<UIDrawItem> items;
     int failures = 0;
     for (int index : scenes) {
@@ -178,7 +209,8 @@ int run(int argc, char** argv) {
             Run probe;
             installBuildList(probe.rt, list);
             if (!probe.rt.loadNow(index)) {
-                std::cerr << "night_look: " << list[static_cast<std::size_t>(index)].name << " does not load\n";
+                std::cerr << "night_look: " << list[static_cast<std::size_t>(index)].name
+                          << " does not load\n";
                 ++failures;
                 continue;
             }
@@ -186,8 +218,10 @@ int run(int argc, char** argv) {
             if (every && (!gm || gm->SpawnPoint.empty())) continue;
             // The game honours spawn points 0 to 4 only.
             if (gm) spawns = std::clamp(static_cast<int>(gm->SpawnPoint.size()), 1, 5);
+            if (atSpot) spawns = 1;
             for (int i = 0; i < spawns; ++i)
-                where.push_back(gm && i < static_cast<int>(gm->SpawnPoint.size()) && gm->SpawnPoint[static_cast<std::size_t>(i)]
+                where.push_back(gm && i < static_cast<int>(gm->SpawnPoint.size()) &&
+                                        gm->SpawnPoint[static_cast<std::size_t>(i)]
                                     ? gm->SpawnPoint[static_cast<std::size_t>(i)]->name()
                                     : "as loaded");
         }
@@ -199,7 +233,21 @@ int run(int argc, char** argv) {
             Run r;
             installBuildList(r.rt, list);
             r.store->setInt(keys::kPortalIndex, spawn);
+            for (auto& [key, v] : stored) r.store->setInt(key, v);
             if (!r.rt.loadNow(index)) continue;
+            if (atSpot) {
+                // Put there as a spawn point puts the player, the look turned with the body.
+                GameObject* player = r.rt.scene()->findWithTag("Player");
+                if (!player) continue;
+                player->setActive(false);
+                player->transform().setPosition({spot[0], spot[1], spot[2]});
+                player->transform().setRotation(eulerToQuat({0, spot[3], 0}));
+                if (auto* look = player->get<ForCamRotate>()) look->_RotatingY = -spot[3];
+                player->setActive(true);
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%g,%g,%g,%g", spot[0], spot[1], spot[2], spot[3]);
+                where[0] = buf;
+            }
             for (double t = 0; t < seconds; t += 1.0 / 60) r.rt.frame(1.0 / 60);
             renderer->beginFrame(1280, 720);
             renderer->drawScene(*r.rt.scene());
@@ -211,9 +259,9 @@ int run(int argc, char** argv) {
             }
             Figures f = measure(img);
             const std::string& name = list[static_cast<std::size_t>(index)].name;
-            std::printf("%-16s %5d %-22s %7.1f%% %9.0f %7.0f%%  %s\n", name.c_str(), spawn,
-                        where[static_cast<std::size_t>(spawn)].c_str(), f.lit * 100, f.topTenth, f.clipped * 100,
-                        f.washedOut ? "yes" : "no");
+            std::printf("%-16s %5d %-22s %7.1f%% %7.1f%% %9.0f %7.0f%%  %s\n", name.c_str(), spawn,
+                        where[static_cast<std::size_t>(spawn)].c_str(), f.lit * 100, f.black * 100,
+                        f.topTenth, f.clipped * 100, f.washedOut ? "yes" : "no");
             renderer->beginFrame(1280, 720);
             renderer->drawScene(*r.rt.scene());
             buildDrawList(*r.rt.scene(), items);
@@ -221,7 +269,8 @@ int run(int argc, char** argv) {
             renderer->endFrame();
             std::string file = name;
             std::replace(file.begin(), file.end(), ' ', '_');
-            fs::path png = out / (file + "-spawn" + std::to_string(spawn) + ".png");
+            fs::path png =
+                out / (file + (atSpot ? std::string("-spot") : "-spawn" + std::to_string(spawn)) + ".png");
             if (!renderer->readPixels(img, error) || !writePngFile(png, img, error))
                 std::cerr << "night_look: " << png.string() << ": " << error << '\n';
         }
