@@ -165,8 +165,8 @@ struct O {
 };
 
 // A kit piece scaled from its unit size: the usual way to use "kit/Wall", "kit/Floor", ...
-O piece(const std::string& templ, const std::string& name, double x, double y, double z, double sx,
-        double sy, double sz, double heading = 0) {
+O piece(const std::string& templ, const std::string& name, double x, double y, double z, double sx, double sy,
+        double sz, double heading = 0) {
     O o = O::of(templ, name);
     o.at(x, y, z).turn(heading).scale(sx, sy, sz);
     return o;
@@ -366,7 +366,8 @@ std::vector<PlaceFile> kitFiles() {
         kit(boards);
         O stack("BoardStack"); // boards stacked on the ground, 2.4 m long along x
         for (int i = 0; i < 5; ++i)
-            stack.look(v3(2.4, 0.05, 0.28), v3(0, 0.03 + 0.05 * i, -0.5 + 0.25 * i), i % 2 ? kPlank : kWoodLight);
+            stack.look(v3(2.4, 0.05, 0.28), v3(0, 0.03 + 0.05 * i, -0.5 + 0.25 * i),
+                       i % 2 ? kPlank : kWoodLight);
         stack.add(boxC(v3(2.4, 0.28, 1.3), v3(0, 0.14, 0), "Prop"));
         kit(stack);
         O pile("Woodpile"); // split logs stacked along x, 2 m long, 1 m deep, 1.2 m high
@@ -455,7 +456,8 @@ std::vector<PlaceFile> kitFiles() {
         for (int i = 0; i < 5; ++i) shelf.look(v3(0.94, 0.03, 0.33), v3(0, 0.05 + i * 0.45, 0), kWoodDark);
         J books[] = {kFabricRed, kFabricBlue, rgb(0.3, 0.32, 0.2), kFabricPale};
         for (int i = 0; i < 4; ++i)
-            shelf.look(v3(0.5 + 0.1 * (i % 2), 0.3, 0.24), v3(-0.15 + 0.1 * (i % 3), 0.22 + i * 0.45, 0), books[i]);
+            shelf.look(v3(0.5 + 0.1 * (i % 2), 0.3, 0.24), v3(-0.15 + 0.1 * (i % 3), 0.22 + i * 0.45, 0),
+                       books[i]);
         kit(shelf);
         O drawers("Drawers"); // a chest of drawers, 0.9 wide, 0.45 deep, 0.9 high
         drawers.solid(v3(0.9, 0.9, 0.45), v3(0, 0.45, 0), kWoodDark);
@@ -592,7 +594,7 @@ std::vector<PlaceFile> kitFiles() {
 // Walls with openings.
 
 struct Opening {
-    double at;     // metres from the start of the run to the opening's middle
+    double at; // metres from the start of the run to the opening's middle
     double width;
     double bottom; // above the run's floor
     double top;
@@ -618,7 +620,8 @@ struct Walls {
         auto part = [&](double s0, double s1, double yb, double yt, const std::string& t) {
             if (s1 - s0 < 0.005 || yt - yb < 0.005) return;
             auto [x, z] = at((s0 + s1) / 2);
-            parent->child(piece(t, "Wall" + std::to_string(++count), x, y0 + yb, z, s1 - s0, yt - yb, thick, heading));
+            parent->child(
+                piece(t, "Wall" + std::to_string(++count), x, y0 + yb, z, s1 - s0, yt - yb, thick, heading));
         };
         std::sort(ops.begin(), ops.end(), [](auto& a, auto& b) { return a.at < b.at; });
         double s = 0;
@@ -629,8 +632,9 @@ struct Walls {
             part(a, b, o.top, height, templ);
             if (o.glass) {
                 auto [x, z] = at(o.at);
-                parent->child(piece("kit/Glass", "Window" + std::to_string(++count), x, y0 + (o.bottom + o.top) / 2, z,
-                                    o.width, o.top - o.bottom, 0.04, heading));
+                parent->child(piece("kit/Glass", "Window" + std::to_string(++count), x,
+                                    y0 + (o.bottom + o.top) / 2, z, o.width, o.top - o.bottom, 0.04,
+                                    heading));
             }
             s = b;
         }
@@ -639,8 +643,8 @@ struct Walls {
 };
 
 // A floor or ceiling slab over x in [x0, x1], z in [z0, z1], its top at `top`.
-O slab(const std::string& templ, const std::string& name, double x0, double z0, double x1, double z1, double top,
-       double thick, const std::string& tag = "") {
+O slab(const std::string& templ, const std::string& name, double x0, double z0, double x1, double z1,
+       double top, double thick, const std::string& tag = "") {
     O o = piece(templ, name, (x0 + x1) / 2, top, (z0 + z1) / 2, x1 - x0, thick, z1 - z0);
     if (!tag.empty()) o.tag = tag;
     return o;
@@ -669,7 +673,7 @@ O sound(const std::string& name, const std::string& clip, double x, double y, do
 // The house: the same coordinates in every scene that shows it (docs/world.md).
 
 constexpr double kHx0 = -8, kHx1 = 8, kHz0 = 6, kHz1 = 18;
-constexpr double kUpper = 3.2;   // floor of the upper storey
+constexpr double kUpper = 3.2;    // floor of the upper storey
 constexpr double kCeiling1 = 3.0; // underside of the ground floor's ceiling
 constexpr double kCeiling2 = 5.8; // underside of the upper floor's ceiling
 constexpr double kAttic = 6.0;
@@ -679,9 +683,11 @@ void outerWalls(O& g, double y0, double height, bool ground, const std::string& 
     Walls w{&g, templ};
     double t = 0.2, e = 0.1;
     w.run(kHx0 - e, kHz0, kHx1 + e, kHz0, y0, height, t,
-          ground ? std::vector{door(8.1, 1.2, 2.2), window(3.6), window(12.6)} : std::vector{window(3.6), window(12.6)});
+          ground ? std::vector{door(8.1, 1.2, 2.2), window(3.6), window(12.6)}
+                 : std::vector{window(3.6), window(12.6)});
     w.run(kHx0 - e, kHz1, kHx1 + e, kHz1, y0, height, t,
-          ground ? std::vector{door(13.6, 1.2, 2.2), window(4.1)} : std::vector{window(4.1), window(13.6, 1.0, 1.2)});
+          ground ? std::vector{door(13.6, 1.2, 2.2), window(4.1)}
+                 : std::vector{window(4.1), window(13.6, 1.0, 1.2)});
     w.run(kHx0, kHz0 + e, kHx0, kHz1 - e, y0, height, t, {window(2.9), window(8.9)});
     w.run(kHx1, kHz0 + e, kHx1, kHz1 - e, y0, height, t, {window(2.9), window(8.9)});
 }
@@ -703,17 +709,24 @@ O houseShellOutside() {
     O roof("Roof");
     double run = 8.6, rise = 3.2, len = std::hypot(run, rise), ang = std::atan2(rise, run) * 180 / kPi;
     for (int side : {-1, 1}) {
-        O r = piece("kit/Roof", side < 0 ? "West" : "East", side * run / 2, kAttic + rise / 2 + 0.1, 12, len + 0.3, 0.16, 13.2);
-        r.euler(0, 0, side * ang);
+        O r = piece("kit/Roof", side < 0 ? "West" : "East", side * run / 2, kAttic + rise / 2 + 0.1, 12,
+                    len + 0.3, 0.16, 13.2);
+        r.euler(0, 0, -side * ang); // each side rises to the ridge
         roof.child(r);
     }
     for (int end : {0, 1}) {
+        // The gable's triangle in courses of siding under the roof, all above the walls: one board
+        // turned 45 degrees in a squashed parent is drawn unsheared, a long slab whose lower
+        // half showed through the front's windows as grey triangles.
         O gable(end ? "GableNorth" : "GableSouth");
-        gable.at(0, kAttic, end ? kHz1 : kHz0).scale(1, rise / run, 1);
-        O d("Fill");
-        double s = run * std::sqrt(2.0);
-        d.euler(0, 0, 45).look(v3(s, s, 0.16), v3(0, 0, 0), kSiding);
-        gable.child(d);
+        gable.at(0, kAttic, end ? kHz1 : kHz0);
+        const int courses = 16;
+        for (int i = 0; i + 1 < courses; ++i) {
+            double h = rise / courses, w = 2 * run * (1.0 - (i + 1.0) / courses);
+            O c("Fill" + std::to_string(i));
+            c.look(v3(w, h, 0.16), v3(0, h * (i + 0.5), 0), kSiding);
+            gable.child(c);
+        }
         roof.child(gable);
     }
     roof.child(O("Chimney").at(-3, 7.4, 14).solid(v3(0.8, 3.2, 0.8), v3(0, 0.6, 0), rgb(0.32, 0.2, 0.17)));
@@ -810,7 +823,9 @@ O house1() {
     f.child(put("kit/CeilingLamp", "HallLamp", 0, kCeiling1, 10.5));
     f.child(put("kit/CeilingLamp", "LandingLamp", 1.4, 5.8, 13.6));
     // Kitchen.
-    for (int i = 0; i < 4; ++i) f.child(put(i == 3 ? "kit/Sink" : "kit/Counter", "Counter" + std::to_string(i), 3.6 + i * 1.0, 0, 6.42));
+    for (int i = 0; i < 4; ++i)
+        f.child(
+            put(i == 3 ? "kit/Sink" : "kit/Counter", "Counter" + std::to_string(i), 3.6 + i * 1.0, 0, 6.42));
     f.child(put("kit/Table", "KitchenTable", 4.5, 0, 9.8));
     f.child(put("kit/Chair", "KitchenChair1", 4.2, 0, 9.05));
     f.child(put("kit/Chair", "KitchenChair2", 4.8, 0, 10.55, 180));
@@ -847,7 +862,8 @@ O house2() {
     O h("House");
     double t = 0.12;
     O floors("Floors");
-    floors.child(slab("kit/Floor", "West", kHx0 - 0.1, kHz0 - 0.1, 0.8, kHz1 + 0.1, kUpper, 0.2, "WoodFloor"));
+    floors.child(
+        slab("kit/Floor", "West", kHx0 - 0.1, kHz0 - 0.1, 0.8, kHz1 + 0.1, kUpper, 0.2, "WoodFloor"));
     floors.child(slab("kit/Floor", "StairSouth", 0.8, kHz0 - 0.1, 2, 8.5, kUpper, 0.2, "WoodFloor"));
     floors.child(slab("kit/Floor", "StairNorth", 0.8, 13, 2, kHz1 + 0.1, kUpper, 0.2, "WoodFloor"));
     floors.child(slab("kit/Floor", "Bedroom3", 2, kHz0 - 0.1, kHx1 + 0.1, 12, kUpper, 0.2, "WoodFloor"));
@@ -912,6 +928,7 @@ O house2() {
     f.child(put("kit/Bed", "Bed2", -6.6, kUpper, 14));
     f.child(put("kit/Wardrobe", "Wardrobe2", -5, kUpper, 17.45, 180));
     f.child(put("kit/Drawers", "Bedside2", -7.6, kUpper, 15.5, 90).scale(0.5, 0.65, 1));
+    f.child(put("kit/TableLamp", "BedsideLamp2", -7.6, kUpper + 0.585, 15.5));
     f.child(put("kit/Chair", "Chair2", -2.6, kUpper, 15.5, 270));
     // Bedroom 3, the child's room.
     f.child(put("kit/Bed", "Bed3", 6.6, kUpper, 7.3).scale(0.85, 0.85, 0.8));
@@ -972,7 +989,8 @@ O area() {
     for (int i = 0; i < 10; ++i) {
         double z = -20 + i * 5.5 + (i % 3) * 0.7;
         if (std::fabs(z - 2) < 3) continue;
-        stream.child(put("kit/Rock", "Rock" + std::to_string(i), i % 2 ? sx0 - 0.9 : sx1 + 0.9, 0, z, i * 37));
+        stream.child(
+            put("kit/Rock", "Rock" + std::to_string(i), i % 2 ? sx0 - 0.9 : sx1 + 0.9, 0, z, i * 37));
     }
     root.child(stream);
 
@@ -985,7 +1003,8 @@ O area() {
         int posts = static_cast<int>(len / 4);
         for (int i = 0; i <= posts; ++i) {
             double s = i * len / std::max(posts, 1);
-            fences.child(put("kit/FencePost", name + "Post" + std::to_string(i), x0 + dx * s / len, 0, z0 + dz * s / len));
+            fences.child(put("kit/FencePost", name + "Post" + std::to_string(i), x0 + dx * s / len, 0,
+                             z0 + dz * s / len));
         }
     };
     fenceRun("South1", fx0, fz0, sx0, fz0);
@@ -1056,8 +1075,8 @@ O area() {
     root.child(yard);
 
     O trees("Trees");
-    const double inside[][2] = {{-5, -3}, {10, 2}, {-30, 10}, {-31, -8}, {-27, 22}, {-14, 14}, {-12, 26},
-                                {20, 4}, {22, -16}, {4, -18}, {-8, -18}, {20, 30}, {-4, 30}};
+    const double inside[][2] = {{-5, -3}, {10, 2},   {-30, 10}, {-31, -8}, {-27, 22}, {-14, 14}, {-12, 26},
+                                {20, 4},  {22, -16}, {4, -18},  {-8, -18}, {20, 30},  {-4, 30}};
     int n = 0;
     for (auto& p : inside) {
         trees.child(put("kit/Tree", "Tree" + std::to_string(n), p[0], 0, p[1], n * 53));
@@ -1098,7 +1117,9 @@ O intro() {
     O car = put("kit/Car", "Car", 0, 0, 0.8, 90);
     root.child(car);
     O bonnet("Bonnet");
-    bonnet.at(2.05, 1.0, 0.8).euler(0, 90, 0).child(O("Panel").euler(-50, 0, 0).look(v3(1.7, 0.05, 1.1), v3(0, 0, -0.5), kCarPaint));
+    bonnet.at(2.05, 1.0, 0.8)
+        .euler(0, 90, 0)
+        .child(O("Panel").euler(-50, 0, 0).look(v3(1.7, 0.05, 1.1), v3(0, 0, -0.5), kCarPaint));
     root.child(bonnet);
     O hazard("Hazard");
     hazard.at(2.3, 0.75, 0.8).add(lightC("Point", rgb(1, 0.6, 0.2), 0.8, 5));
@@ -1109,7 +1130,9 @@ O intro() {
     house.child(O("RoofWest").at(-4.3, 7.6, 0).euler(0, 0, -20.4).look(v3(9.3, 0.2, 13), v3(0, 0, 0), kRoof));
     house.child(O("RoofEast").at(4.3, 7.6, 0).euler(0, 0, 20.4).look(v3(9.3, 0.2, 13), v3(0, 0, 0), kRoof));
     for (double x : {-4.5, 4.5})
-        for (double y : {1.5, 4.6}) house.child(O("Window").at(x, y, -6.02).look(v3(1.2, 1.2, 0.05), v3(0, 0, 0), rgb(1, 0.78, 0.45)));
+        for (double y : {1.5, 4.6})
+            house.child(
+                O("Window").at(x, y, -6.02).look(v3(1.2, 1.2, 0.05), v3(0, 0, 0), rgb(1, 0.78, 0.45)));
     O hl = put("kit/WindowGlow", "Glow", 0, 3, -7.5);
     hl.set["Light"] = J{{"range", 12}, {"intensity", 1.2}};
     house.child(hl);
