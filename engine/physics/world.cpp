@@ -142,6 +142,65 @@ int childIndex(const btCollisionWorld::LocalShapeInfo* info) {
     return info && info->m_shapePart == -1 ? info->m_triangleIndex : -1;
 }
 
+// Squared distance between the segments [p0, p1] and [q0, q1].
+btScalar segmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0,
+                          const btVector3& q1) {
+    btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    const btScalar tiny = btScalar(1e-12);
+    if (a <= tiny && e <= tiny) return r.length2();
+    if (a <= tiny) {
+        t = std::clamp(f / e, btScalar(0), btScalar(1));
+    } else {
+        btScalar c = d1.dot(r);
+        if (e <= tiny) {
+            s = std::clamp(-c / a, btScalar(0), btScalar(1));
+        } else {
+            btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > tiny ? std::clamp((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = std::clamp(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = std::clamp((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
+}
+
+// Whether a ray (radius 0) or a swept sphere from `from` to `to` can have a hit to report on a
+// sphere or a capsule: false when it passes clear of it, or when it starts inside it (a query
+// ignores what it starts inside). Other shapes, and the cases in between, are left to Bullet:
+// the crowd's queries skip their neighbours without a convex cast each.
+bool mayReport(const btCollisionObject* o, const btVector3& from, const btVector3& to, btScalar radius) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    int type = shape->getShapeType();
+    if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return true;
+    const btTransform& t = o->getWorldTransform();
+    btVector3 q0 = t.getOrigin(), q1 = q0;
+    btScalar r;
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+        r = static_cast<const btSphereShape*>(shape)->getRadius();
+    } else {
+        auto* c = static_cast<const btCapsuleShape*>(shape);
+        r = c->getRadius();
+        btVector3 axis = t.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+        q0 -= axis;
+        q1 += axis;
+    }
+    // Well clear of Bullet's tolerances either way.
+    const btScalar slack = btScalar(0.01);
+    btScalar reach = r + radius;
+    if (segmentDistance2(from, to, q0, q1) > (reach + slack) * (reach + slack)) return false;
+    if (reach > slack && segmentDistance2(from, from, q0, q1) < (reach - slack) * (reach - slack))
+        return false;
+    return true;
+}
+
 struct RayCollector : btCollisionWorld::RayResultCallback {
     const PhysicsWorld* world;
     QueryRules rules;
@@ -150,7 +209,8 @@ struct RayCollector : btCollisionWorld::RayResultCallback {
     std::vector<RawHit>* out;
 
     bool needsCollision(btBroadphaseProxy* p) const override {
-        return wanted(*world, rules, static_cast<const btCollisionObject*>(p->m_clientObject));
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        return wanted(*world, rules, o) && mayReport(o, from, to, 0);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
         Collider* c = world->colliderOf(r.m_collisionObject, childIndex(r.m_localShapeInfo));
@@ -179,9 +239,16 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
     bool all;
     btVector3 dir;
     std::vector<RawHit>* out;
+    // A sphere swept from `from` (a start overlap counts for nothing): the neighbours it cannot
+    // hit are passed over. Other shapes sweep against everything.
+    bool sphere = false;
+    btScalar radius = 0;
+    btVector3 from{0, 0, 0}, to{0, 0, 0};
 
     bool needsCollision(btBroadphaseProxy* p) const override {
-        return wanted(*world, rules, static_cast<const btCollisionObject*>(p->m_clientObject));
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!wanted(*world, rules, o)) return false;
+        return !sphere || mayReport(o, from, to, radius);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
         // A sweep that starts touching something reports it at fraction 0.
@@ -905,6 +972,12 @@ void PhysicsWorld::sweepTest(const btConvexShape& shape, const btTransform& from
     cb.all = all;
     cb.dir = to.getOrigin() - from.getOrigin();
     cb.out = &out;
+    if (rules.skipStartOverlap && shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        cb.sphere = true;
+        cb.radius = static_cast<const btSphereShape&>(shape).getRadius();
+        cb.from = from.getOrigin();
+        cb.to = to.getOrigin();
+    }
     world_->convexSweepTest(&shape, from, to, cb, 0);
 }
 

@@ -158,5 +158,64 @@ TEST_F(PhysicsQueries, SphereCastIgnoresWhatItStartsIn) {
     EXPECT_NEAR(hit->normal.y, 1.0f, 1e-4f);
 }
 
+// Rays and sphere casts among round things (a crowd of Gorvos): what they pass close by, start
+// inside or graze. Each case names the first thing it must hit, or none.
+TEST_F(PhysicsQueries, RaysAndSphereCastsAmongSpheresAndCapsules) {
+    build = [](Scene& s) {
+        floor(s);
+        GameObject& a = s.create("Upright"); // a capsule from y 0 to 2 at the origin, on a body
+        a.transform().setPosition({0, 1, 0});
+        auto& ca = a.add<CapsuleCollider>();
+        ca.radius = 0.3f;
+        ca.height = 2;
+        a.add<RigidBody>().isKinematic = true;
+        GameObject& b = s.create("Lying"); // along x at z 2, 0.5 up
+        b.transform().setPosition({0, 0.5f, 2});
+        auto& cb = b.add<CapsuleCollider>();
+        cb.radius = 0.25f;
+        cb.height = 3;
+        cb.direction = Axis::X;
+        GameObject& ball = s.create("Ball");
+        ball.transform().setPosition({2, 0.5f, 0});
+        ball.add<SphereCollider>().radius = 0.4f;
+    };
+    load();
+    struct Case {
+        const char* what;
+        Vec3 from, dir;
+        float radius, range;
+        const char* hit; // nullptr: nothing
+        float distance;
+    } cases[] = {
+        {"down from inside the upright one: the floor", {0, 0.5f, 0}, {0, -1, 0}, 0, 1, "Floor", 0.5f},
+        {"up out of the upright one: nothing", {0, 0.5f, 0}, {0, 1, 0}, 0, 5, nullptr, 0},
+        {"at the upright one's side", {-2, 1, 0}, {1, 0, 0}, 0, 5, "Upright", 1.7f},
+        {"a hair beside it", {-2, 1, 0.305f}, {1, 0, 0}, 0, 5, nullptr, 0},
+        {"grazing its rounded top", {-2, 1.95f, 0}, {1, 0, 0}, 0, 5, "Upright", 1.834f},
+        {"along the lying one from its end", {-3, 0.5f, 2}, {1, 0, 0}, 0, 5, "Lying", 1.5f},
+        {"across the lying one", {0.9f, 3, 2}, {0, -1, 0}, 0, 5, "Lying", 2.25f},
+        {"the ball, from inside the lying one", {1.4f, 0.5f, 2}, {0.6f, 0, -2}, 0, 5, "Ball", 0},
+        {"a sphere just reaching the ball", {2.6f, 0.5f, -2}, {0, 0, 1}, 0.25f, 5, "Ball", 0},
+        {"a sphere just missing it", {2.66f, 0.5f, -2}, {0, 0, 1}, 0.25f, 5, nullptr, 0},
+        {"a sphere up out of the upright one", {0, 0.3f, 0}, {0, 1, 0}, 0.15f, 3, nullptr, 0},
+        {"a sphere touching it, up past it", {0.4f, 0.3f, 0}, {0, 1, 0}, 0.15f, 3, nullptr, 0},
+        {"a sphere beside it, up to the lying one", {0.9f, 0.0f, 2}, {0, 1, 0}, 0.1f, 3, "Lying", 0.15f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto hit = c.radius > 0 ? sphereCast(scene(), c.from, c.radius, c.dir, c.range)
+                                : raycast(scene(), c.from, c.dir, c.range);
+        if (!c.hit) {
+            EXPECT_FALSE(hit) << hit->object->name();
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object->name(), c.hit);
+        if (c.distance > 0) {
+            EXPECT_NEAR(hit->distance, c.distance, 5e-3f);
+        }
+    }
+}
+
 } // namespace
 } // namespace gorvo::physicstest
