@@ -102,6 +102,7 @@ void NavWorld::install(BuiltMesh built) {
     crowd_.reset();
     query_.reset();
     int rebuiltBefore = info_.tilesRebuilt;
+    ++meshVersion_;
     mesh_ = std::move(built.mesh);
     info_ = built.info;
     info_.tilesRebuilt = rebuiltBefore;
@@ -268,6 +269,7 @@ void NavWorld::landTileJob() {
         return;
     }
     int rebuilt = putTiles(*mesh_, r);
+    ++meshVersion_;
     info_.tilesRebuilt += rebuilt;
     info_.polygons = 0;
     info_.tiles = 0;
@@ -332,12 +334,20 @@ Vec3 NavWorld::agentExtents() const {
 
 bool NavWorld::nearest(Vec3 p, Vec3 halfExtents, Vec3& out, dtPolyRef& ref) const {
     if (!query_) return false;
+    // The crowd of the bonus level heads for one point, and a player standing still is the same
+    // point frame after frame: the last answer stands until the mesh changes.
+    NearestMemo& m = nearestMemo_;
+    if (m.valid && m.meshVersion == meshVersion_ && m.point == p && m.extents == halfExtents) {
+        out = m.out;
+        ref = m.ref;
+        return m.found;
+    }
     float pt[3];
     ref = 0;
-    if (dtStatusFailed(query_->findNearestPoly(&p.x, &halfExtents.x, &filter_, &ref, pt)) || !ref)
-        return false;
-    out = vec(pt);
-    return true;
+    bool found = !dtStatusFailed(query_->findNearestPoly(&p.x, &halfExtents.x, &filter_, &ref, pt)) && ref;
+    if (found) out = vec(pt);
+    m = {true, found, meshVersion_, p, halfExtents, found ? out : Vec3(0), found ? ref : 0};
+    return found;
 }
 
 namespace {

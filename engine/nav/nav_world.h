@@ -213,7 +213,15 @@ private:
     void landTileJob();
     void dropTileJob();
     std::unique_ptr<TileJob> job_;
-    long steps_ = 0; // physics steps since the load
+    struct NearestMemo {
+        bool valid = false, found = false;
+        std::uint64_t meshVersion = 0;
+        Vec3 point{0}, extents{0}, out{0};
+        dtPolyRef ref = 0;
+    };
+    mutable NearestMemo nearestMemo_;
+    std::uint64_t meshVersion_ = 0; // counts the meshes and the tiles put in
+    long steps_ = 0;                // physics steps since the load
     bool queued_ = false;
     Vec3 queuedLo_{1e30f}, queuedHi_{-1e30f};
     std::unordered_map<const Collider*, Piece> pieces_;
