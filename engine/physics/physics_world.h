@@ -210,7 +210,12 @@ private:
     std::uint64_t loneSolidChanges_ = 0;
     double stepDt_ = 0.02;
 
+    std::map<std::uint64_t, Overlap> found_; // by the step's trigger pairs, for the trigger pass
+
 public:
+    // The step's trigger pairs that overlap, found while Bullet looks at its pairs (where the
+    // solid ones get their contacts); the trigger pass hands them on.
+    void findTriggerOverlaps();
     // For the benchmark: the Bullet world itself.
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
 };

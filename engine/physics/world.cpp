@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shapes.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <algorithm>
 #include <cmath>
 
@@ -55,10 +56,19 @@ bool pairWanted(const Entry& a, const Entry& b) {
 // dynamic and did not move since the last step has nothing new to find, and keeps its contacts.
 struct Dispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
+    PhysicsWorld* world = nullptr;
+    // The trigger pairs are asked in the same place of the step as the solid ones.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (world) world->findTriggerOverlaps();
+    }
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (!btCollisionDispatcher::needsCollision(a, b)) return false;
         const Entry* ea = entryOf(a);
         const Entry* eb = entryOf(b);
+        // Trigger volumes are asked whether they overlap in the trigger pass: no contact points.
+        if (ea && eb && (ea->trigger || eb->trigger)) return false;
         if (!ea || !eb || !ea->collider || !eb->collider) return true;
         if (ea->mobility == Mobility::Dynamic || eb->mobility == Mobility::Dynamic) return true;
         return ea->collider->moved || eb->collider->moved;
@@ -308,7 +318,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     pools.m_defaultMaxPersistentManifoldPoolSize = 256;
     pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
     config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
-    dispatcher_ = std::make_unique<Dispatcher>(config_.get());
+    auto dispatcher = std::make_unique<Dispatcher>(config_.get());
+    dispatcher->world = this;
+    dispatcher_ = std::move(dispatcher);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -867,28 +879,156 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int child) const 
     return built[0]->collider;
 }
 
+namespace {
+
+// The convex pieces of a collision object with their world places, and the child index each
+// stands for (-1: the object's own shape). Empty when a piece is not convex (triangles).
+bool convexPieces(const btCollisionObject* o,
+                  std::vector<std::pair<const btConvexShape*, std::pair<btTransform, int>>>& out) {
+    out.clear();
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& t = o->getWorldTransform();
+    if (shape->isCompound()) {
+        auto* c = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < c->getNumChildShapes(); ++i) {
+            const btCollisionShape* child = c->getChildShape(i);
+            if (!child->isConvex()) return false;
+            out.push_back({static_cast<const btConvexShape*>(child), {t * c->getChildTransform(i), i}});
+        }
+        return true;
+    }
+    if (!shape->isConvex()) return false;
+    out.push_back({static_cast<const btConvexShape*>(shape), {t, -1}});
+    return true;
+}
+
+// The box's half extents as it collides (its margin included), and the nearest point of it.
+btVector3 boxHalf(const btConvexShape* s) {
+    return static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+}
+
+btVector3 nearestOnBox(const btVector3& half, const btTransform& t, const btVector3& p) {
+    btVector3 local = t.invXform(p);
+    for (int k = 0; k < 3; ++k) local[k] = std::clamp(local[k], -half[k], half[k]);
+    return t(local);
+}
+
+// Two boxes overlap unless one of the fifteen axes separates them.
+bool boxesOverlap(const btVector3& ha, const btTransform& ta, const btVector3& hb, const btTransform& tb) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btVector3 axes[15];
+    int n = 0;
+    for (int i = 0; i < 3; ++i) axes[n++] = A.getColumn(i);
+    for (int i = 0; i < 3; ++i) axes[n++] = B.getColumn(i);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            btVector3 c = A.getColumn(i).cross(B.getColumn(j));
+            if (c.length2() > btScalar(1e-10)) axes[n++] = c.normalized();
+        }
+    for (int k = 0; k < n; ++k) {
+        const btVector3& L = axes[k];
+        btScalar ra = 0, rb = 0;
+        for (int i = 0; i < 3; ++i) {
+            ra += ha[i] * std::fabs(A.getColumn(i).dot(L));
+            rb += hb[i] * std::fabs(B.getColumn(i).dot(L));
+        }
+        if (std::fabs(d.dot(L)) >= ra + rb) return false;
+    }
+    return true;
+}
+
+// Whether two convex shapes overlap (touching is not overlapping), as Bullet's contacts would have
+// it: two boxes exactly, two spheres exactly, other shapes with their margins round them.
+bool convexOverlap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b,
+                   const btTransform& tb) {
+    int sa = a->getShapeType(), sb = b->getShapeType();
+    if (sa == BOX_SHAPE_PROXYTYPE && sb == BOX_SHAPE_PROXYTYPE)
+        return boxesOverlap(boxHalf(a), ta, boxHalf(b), tb);
+    if (sa == SPHERE_SHAPE_PROXYTYPE && sb == SPHERE_SHAPE_PROXYTYPE) {
+        btScalar r = static_cast<const btSphereShape*>(a)->getRadius() +
+                     static_cast<const btSphereShape*>(b)->getRadius();
+        return (ta.getOrigin() - tb.getOrigin()).length2() < r * r;
+    }
+    if ((sa == SPHERE_SHAPE_PROXYTYPE && sb == BOX_SHAPE_PROXYTYPE) ||
+        (sa == BOX_SHAPE_PROXYTYPE && sb == SPHERE_SHAPE_PROXYTYPE)) {
+        bool sphereFirst = sa == SPHERE_SHAPE_PROXYTYPE;
+        const btConvexShape* sphere = sphereFirst ? a : b;
+        const btConvexShape* box = sphereFirst ? b : a;
+        const btTransform& st = sphereFirst ? ta : tb;
+        const btTransform& bt = sphereFirst ? tb : ta;
+        // Bullet rounds the box's edges by its margin against a sphere.
+        auto* bs = static_cast<const btBoxShape*>(box);
+        btScalar r = static_cast<const btSphereShape*>(sphere)->getRadius() + bs->getMargin();
+        return (nearestOnBox(bs->getHalfExtentsWithoutMargin(), bt, st.getOrigin()) - st.getOrigin())
+                   .length2() < r * r;
+    }
+    btGjkEpaSolver2::sResults r;
+    if (!btGjkEpaSolver2::Distance(a, ta, b, tb, tb.getOrigin() - ta.getOrigin(), r))
+        return r.status == btGjkEpaSolver2::sResults::Penetrating;
+    return r.distance < a->getMargin() + b->getMargin();
+}
+
+struct TriangleOverlaps : btCollisionWorld::ContactResultCallback {
+    std::vector<std::pair<int, int>> children;
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int index0,
+                             const btCollisionObjectWrapper*, int, int index1) override {
+        if (cp.getDistance() < 0) children.emplace_back(index0, index1);
+        return 0;
+    }
+};
+
+} // namespace
+
+// The trigger pairs the broadphase holds, each asked afresh whether its shapes overlap.
+void PhysicsWorld::findTriggerOverlaps() {
+    std::map<std::uint64_t, Overlap>& now = found_;
+    now.clear();
+    std::vector<std::pair<const btConvexShape*, std::pair<btTransform, int>>> pa, pb;
+    auto add = [&](const btCollisionObject* o0, int c0, const btCollisionObject* o1, int c1) {
+        Collider* a = colliderOf(o0, c0);
+        Collider* b = colliderOf(o1, c1);
+        if (!a || !b || a == b || !a->slot_ || !b->slot_) return;
+        std::uint64_t key = pairKey(a->slot_->id, b->slot_->id);
+        if (now.count(key)) return;
+        if (a->slot_->id > b->slot_->id) std::swap(a, b);
+        now.emplace(key, Overlap{refTo(*a), refTo(*b)});
+    };
+    btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        const Entry* e0 = entryOf(o0);
+        const Entry* e1 = entryOf(o1);
+        if (!e0 || !e1 || !(e0->trigger || e1->trigger)) continue;
+        // Two that are not dynamic and did not move since the last step (a shut door's leaf in its
+        // own volume) keep what they had.
+        if (e0->collider && e1->collider && e0->mobility != Mobility::Dynamic &&
+            e1->mobility != Mobility::Dynamic && !e0->collider->moved && !e1->collider->moved) {
+            auto it = overlaps_.find(pairKey(e0->collider->id, e1->collider->id));
+            if (it != overlaps_.end() && it->second.a && it->second.b) now.emplace(it->first, it->second);
+            continue;
+        }
+        btVector3 lo0, hi0, lo1, hi1;
+        o0->getCollisionShape()->getAabb(o0->getWorldTransform(), lo0, hi0);
+        o1->getCollisionShape()->getAabb(o1->getWorldTransform(), lo1, hi1);
+        if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) continue;
+        if (convexPieces(o0, pa) && convexPieces(o1, pb)) {
+            for (auto& [sa, ta] : pa)
+                for (auto& [sb, tb] : pb)
+                    if (convexOverlap(sa, ta.first, sb, tb.first)) add(o0, ta.second, o1, tb.second);
+            continue;
+        }
+        TriangleOverlaps cb;
+        world_->contactPairTest(const_cast<btCollisionObject*>(o0), const_cast<btCollisionObject*>(o1), cb);
+        for (auto [c0, c1] : cb.children) add(o0, c0, o1, c1);
+    }
+}
+
 void PhysicsWorld::triggerPass() {
     std::map<std::uint64_t, Overlap> now;
-    int n = dispatcher_->getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-        const btCollisionObject* o0 = m->getBody0();
-        const btCollisionObject* o1 = m->getBody1();
-        if (!((o0->getCollisionFlags() | o1->getCollisionFlags()) &
-              btCollisionObject::CF_NO_CONTACT_RESPONSE))
-            continue;
-        for (int k = 0; k < m->getNumContacts(); ++k) {
-            const btManifoldPoint& p = m->getContactPoint(k);
-            if (p.getDistance() >= 0) continue;
-            Collider* a = colliderOf(o0, p.m_index0);
-            Collider* b = colliderOf(o1, p.m_index1);
-            if (!a || !b || a == b || !a->slot_ || !b->slot_) continue;
-            std::uint64_t key = pairKey(a->slot_->id, b->slot_->id);
-            if (now.count(key)) continue;
-            if (a->slot_->id > b->slot_->id) std::swap(a, b);
-            now.emplace(key, Overlap{refTo(*a), refTo(*b)});
-        }
-    }
+    now.swap(found_);
     std::vector<Overlap> leaves;
     leaves.swap(pendingLeaves_);
     for (auto& [k, o] : overlaps_)
