@@ -186,9 +186,31 @@ btScalar segmentDistance2(const btVector3& p0, const btVector3& p1, const btVect
 // sphere or a capsule: false when it passes clear of it, or when it starts inside it (a query
 // ignores what it starts inside). Other shapes, and the cases in between, are left to Bullet:
 // the crowd's queries skip their neighbours without a convex cast each.
+// A sphere swept from `from` to `to` against a box: false when it passes clear of it, or when it
+// starts touching or inside it and moves no nearer (what it touches where it starts is ignored).
+bool sweepMayReportOnBox(const btBoxShape& box, const btTransform& t, const btVector3& from,
+                         const btVector3& to, btScalar radius, btScalar slack) {
+    btVector3 half = box.getHalfExtentsWithMargin();
+    btVector3 a = t.invXform(from), b = t.invXform(to);
+    btVector3 c = a;
+    for (int k = 0; k < 3; ++k) c[k] = std::clamp(c[k], -half[k], half[k]);
+    btVector3 away = a - c;
+    btScalar gap = away.length() - radius;
+    if (away.length2() == 0) return false;       // its centre starts inside the box
+    if (gap < slack) return away.dot(b - a) < 0; // touching where it starts: only coming nearer counts
+    for (int k = 0; k < 3; ++k) {
+        btScalar lo = std::min(a[k], b[k]) - radius, hi = std::max(a[k], b[k]) + radius;
+        if (lo > half[k] + slack || hi < -half[k] - slack) return false;
+    }
+    return true;
+}
+
 bool mayReport(const btCollisionObject* o, const btVector3& from, const btVector3& to, btScalar radius) {
     const btCollisionShape* shape = o->getCollisionShape();
     int type = shape->getShapeType();
+    if (type == BOX_SHAPE_PROXYTYPE && radius > 0)
+        return sweepMayReportOnBox(*static_cast<const btBoxShape*>(shape), o->getWorldTransform(), from, to,
+                                   radius, btScalar(0.01));
     if (type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE) return true;
     const btTransform& t = o->getWorldTransform();
     btVector3 q0 = t.getOrigin(), q1 = q0;

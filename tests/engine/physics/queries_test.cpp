@@ -160,7 +160,7 @@ TEST_F(PhysicsQueries, SphereCastIgnoresWhatItStartsIn) {
 
 // Rays and sphere casts among round things (a crowd of Gorvos): what they pass close by, start
 // inside or graze. Each case names the first thing it must hit, or none.
-TEST_F(PhysicsQueries, RaysAndSphereCastsAmongSpheresAndCapsules) {
+TEST_F(PhysicsQueries, RaysAndSphereCastsAmongRoundThingsAndOnTheFloor) {
     build = [](Scene& s) {
         floor(s);
         GameObject& a = s.create("Upright"); // a capsule from y 0 to 2 at the origin, on a body
@@ -200,6 +200,11 @@ TEST_F(PhysicsQueries, RaysAndSphereCastsAmongSpheresAndCapsules) {
         {"a sphere up out of the upright one", {0, 0.3f, 0}, {0, 1, 0}, 0.15f, 3, nullptr, 0},
         {"a sphere touching it, up past it", {0.4f, 0.3f, 0}, {0, 1, 0}, 0.15f, 3, nullptr, 0},
         {"a sphere beside it, up to the lying one", {0.9f, 0.0f, 2}, {0, 1, 0}, 0.1f, 3, "Lying", 0.15f},
+        {"a sphere resting on the floor, up: nothing", {3, 0.15f, 3}, {0, 1, 0}, 0.15f, 2, nullptr, 0},
+        {"one resting on it, along it: nothing", {3, 0.15f, 3}, {1, 0, 0}, 0.15f, 2, nullptr, 0},
+        {"one sunk into it, up out of it: nothing", {3, 0.1f, 3}, {0, 1, 0}, 0.15f, 2, nullptr, 0},
+        {"one above it, down: the floor", {3, 1, 3}, {0, -1, 0}, 0.15f, 2, "Floor", 0.85f},
+        {"one above it, down and across: the floor", {3, 1, 3}, {1, -1, 0}, 0.15f, 2, "Floor", 1.202f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
