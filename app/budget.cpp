@@ -1,5 +1,7 @@
 #include "app/budget.h"
 
+#include "engine/render/renderer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -40,7 +42,7 @@ double msSinceProcessStart() {
 double quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size()))) ;
+    auto i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(v.size())));
     return v[std::min(v.size() - 1, i == 0 ? 0 : i - 1)];
 }
 
@@ -51,18 +53,39 @@ FrameBudget::FrameBudget() : wallStart_(std::chrono::steady_clock::now()) {}
 FrameBudget::PerScene& FrameBudget::of(const std::string& name) {
     for (PerScene& s : scenes_)
         if (s.name == name) return s;
-    scenes_.push_back({name, {}, {}});
+    scenes_.push_back(PerScene{});
+    scenes_.back().name = name;
     return scenes_.back();
 }
 
 void FrameBudget::beginFrame() {
     frameStart_ = threadCpuSeconds();
+    wallFrameStart_ = std::chrono::steady_clock::now();
+    drawn_.reset();
+    counting_ = 0;
+}
+
+void FrameBudget::drawn(const RenderStats* stats, double countingSeconds) {
+    if (stats)
+        drawn_ = RenderStatsCopy{static_cast<double>(stats->drawCalls), static_cast<double>(stats->triangles),
+                                 static_cast<double>(stats->passes), stats->textureBytes};
+    counting_ = countingSeconds;
 }
 
 void FrameBudget::endFrame(const std::string& scene, double simulatedSeconds, double loadSeconds,
                            double loadWallSeconds, const std::string& loaded) {
     double spent = threadCpuSeconds() - frameStart_;
-    of(scene).frames.push_back(std::max(0.0, spent - loadSeconds));
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallFrameStart_).count();
+    PerScene& s = of(scene);
+    s.frames.push_back(std::max(0.0, spent - loadSeconds - counting_));
+    if (loaded.empty()) s.wall.push_back(wall);
+    if (drawn_) {
+        s.drawCalls.push_back(drawn_->drawCalls);
+        s.triangles.push_back(drawn_->triangles);
+        s.passes.push_back(drawn_->passes);
+        s.counting.push_back(counting_);
+        s.textureBytes = std::max(s.textureBytes, drawn_->textureBytes);
+    }
     if (!loaded.empty()) of(loaded).builds.push_back(loadWallSeconds);
     simulated_ = simulatedSeconds;
 }
@@ -73,7 +96,8 @@ void FrameBudget::firstLoad(const std::string& scene, double loadWallSeconds) {
 
 void FrameBudget::firstFrameShown() {
     if (firstShownMs_ >= 0) return;
-    firstShownMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart_).count();
+    firstShownMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallStart_).count();
     firstShownSinceStartMs_ = msSinceProcessStart();
 }
 
@@ -85,16 +109,44 @@ void FrameBudget::print(std::ostream& out) const {
     for (const PerScene& s : scenes_) {
         double worstBuild = s.builds.empty() ? 0 : *std::max_element(s.builds.begin(), s.builds.end());
         double worst = s.frames.empty() ? 0 : *std::max_element(s.frames.begin(), s.frames.end());
-        std::snprintf(line, sizeof line, "%-16s %7zu %9.3f %9.3f %9.3f %9.1f\n", s.name.c_str(), s.frames.size(),
-                      quantile(s.frames, 0.5) * 1e3, quantile(s.frames, 0.99) * 1e3, worst * 1e3, worstBuild * 1e3);
+        std::snprintf(line, sizeof line, "%-16s %7zu %9.3f %9.3f %9.3f %9.1f\n", s.name.c_str(),
+                      s.frames.size(), quantile(s.frames, 0.5) * 1e3, quantile(s.frames, 0.99) * 1e3,
+                      worst * 1e3, worstBuild * 1e3);
         out << line;
     }
+    bool anyDrawn =
+        std::any_of(scenes_.begin(), scenes_.end(), [](const PerScene& s) { return !s.drawCalls.empty(); });
+    if (anyDrawn) {
+        auto worstOf = [](const std::vector<double>& v) {
+            return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+        };
+        bool window = firstShownMs_ >= 0;
+        out << "GPU per frame (draw calls, triangles and passes, shadow maps included; median / worst)\n";
+        std::snprintf(line, sizeof line, "%-16s %13s %17s %7s %11s %s\n", "scene", "draw calls", "triangles",
+                      "passes", "texture MB", window ? "   real ms (median / worst)" : "  counted in ms");
+        out << line;
+        for (const PerScene& s : scenes_) {
+            if (s.drawCalls.empty()) continue;
+            char last[64];
+            if (window)
+                std::snprintf(last, sizeof last, "%9.1f / %.1f", quantile(s.wall, 0.5) * 1e3,
+                              worstOf(s.wall) * 1e3);
+            else
+                std::snprintf(last, sizeof last, "%9.3f", quantile(s.counting, 0.5) * 1e3);
+            std::snprintf(line, sizeof line, "%-16s %6.0f / %-4.0f %8.0f / %-7.0f %3.0f / %.0f %11.1f %s\n",
+                          s.name.c_str(), quantile(s.drawCalls, 0.5), worstOf(s.drawCalls),
+                          quantile(s.triangles, 0.5), worstOf(s.triangles), quantile(s.passes, 0.5),
+                          worstOf(s.passes), static_cast<double>(s.textureBytes) / (1024.0 * 1024.0), last);
+            out << line;
+        }
+    }
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
-    std::snprintf(line, sizeof line, "simulated %.1f s in %.2f s of real time: %.0fx real time\n", simulated_, wall,
-                  wall > 0 ? simulated_ / wall : 0.0);
+    std::snprintf(line, sizeof line, "simulated %.1f s in %.2f s of real time: %.0fx real time\n", simulated_,
+                  wall, wall > 0 ? simulated_ / wall : 0.0);
     out << line;
     if (firstShownMs_ >= 0) {
-        std::snprintf(line, sizeof line, "first frame shown %.0f ms after the process started (%.0f ms after main)\n",
+        std::snprintf(line, sizeof line,
+                      "first frame shown %.0f ms after the process started (%.0f ms after main)\n",
                       firstShownSinceStartMs_, firstShownMs_);
         out << line;
     }

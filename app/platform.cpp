@@ -1,7 +1,11 @@
 #include "app/platform.h"
 
+#include "app/budget.h"
 #include "engine/audio/audio_device.h"
 #include "engine/core/runtime.h"
+#include "engine/platform/device_settings.h"
+#include "engine/render/frame_plan.h"
+#include "engine/ui/ui.h"
 
 #include <cmath>
 #include <optional>
@@ -36,13 +40,28 @@ namespace {
 // run, frame for frame.
 class HeadlessPlatform : public Platform {
 public:
-    explicit HeadlessPlatform(const Options& o) : dt_(o.fixedDt), frames_(o.frames), seconds_(o.seconds) {}
+    explicit HeadlessPlatform(const Options& o)
+        : count_(o.budget), dt_(o.fixedDt), frames_(o.frames), seconds_(o.seconds) {}
 
-    bool open(Runtime& rt, Screen&, AdsService&, std::string&) override {
+    bool open(Runtime& rt, Screen& screen, AdsService&, std::string&) override {
         // The null device keeps no sound; sources behave as they would with a real one.
         useAudio(rt, std::make_unique<NullAudioDevice>());
+        if (count_) {
+            // The budget counts what each frame would ask of the GPU.
+            rt_ = &rt;
+            screen_ = &screen;
+            settings_ = rt.service<DeviceSettingsFile>();
+            renderer_ = std::make_unique<NullRenderer>();
+            rt.render = [this](Scene& scene) { count(scene); };
+        }
         return true;
     }
+    void close() override {
+        if (rt_) rt_->render = nullptr;
+        rt_ = nullptr;
+    }
+    const RenderStats* renderStats() const override { return renderer_ ? &renderer_->stats() : nullptr; }
+    double countingSeconds() const override { return countingSeconds_; }
     // --seconds counts the run's own clock, so a script's "dt" line changes the number of frames,
     // not the simulated time.
     bool running(long long frame) const override {
@@ -61,9 +80,37 @@ public:
         baseFrame_ = frame;
         dt_ = dt;
     }
-    double beginFrame() override { return dt_; }
+    double beginFrame() override {
+        countingSeconds_ = 0;
+        return dt_;
+    }
 
 private:
+    void count(Scene& scene) {
+        double start = threadCpuSeconds();
+        LookSettings look;
+        if (settings_) {
+            ShadowSetting shadows = settings_->values.shadows;
+            look.shadows = shadows == ShadowSetting::Off   ? ShadowQuality::Off
+                           : shadows == ShadowSetting::Low ? ShadowQuality::Low
+                                                           : ShadowQuality::High;
+        }
+        renderer_->setLook(look);
+        renderer_->beginFrame(screen_->width, screen_->height);
+        renderer_->drawScene(scene);
+        buildDrawList(scene, drawItems_);
+        renderer_->drawUI(drawItems_);
+        renderer_->endFrame();
+        countingSeconds_ = threadCpuSeconds() - start;
+    }
+
+    bool count_;
+    Runtime* rt_ = nullptr;
+    Screen* screen_ = nullptr;
+    DeviceSettingsFile* settings_ = nullptr;
+    std::unique_ptr<NullRenderer> renderer_;
+    std::vector<UIDrawItem> drawItems_;
+    double countingSeconds_ = 0;
     double dt_;
     double base_ = 0;
     long long baseFrame_ = 0;

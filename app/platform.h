@@ -14,6 +14,7 @@ class AdsService;
 class AudioDevice;
 class InputFeed;
 class Runtime;
+struct RenderStats;
 struct Screen;
 
 class Platform {
@@ -45,6 +46,11 @@ public:
     // The runtime is about to go (called however the run ends, open or not): drop what refers
     // to it.
     virtual void close() {}
+    // What the last frame asked of the GPU (the window's renderer, or headless with --budget the
+    // null renderer's count of the same draw list); nullptr when nothing is drawn. And the
+    // processor seconds the null renderer took for it, which the window does not spend.
+    virtual const RenderStats* renderStats() const { return nullptr; }
+    virtual double countingSeconds() const { return 0; }
 
     // An advert started or ended: the sound is muted while one shows.
     void advertShowing(bool showing);

@@ -506,6 +506,7 @@ bool GameSession::State::step() {
     }
     platform->endFrame();
     if (budget) {
+        budget->drawn(platform->renderStats(), platform->countingSeconds());
         budget->endFrame(sceneName, platform->clock(frame + 1), loadedThisFrame ? rt->lastLoadSeconds() : 0,
                          loadedThisFrame ? rt->lastLoadWallSeconds() : 0,
                          loadedThisFrame ? rt->scenes().currentName() : std::string());

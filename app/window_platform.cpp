@@ -71,6 +71,7 @@ public:
         if (rt_) rt_->render = nullptr;
         rt_ = nullptr;
     }
+    const RenderStats* renderStats() const override { return renderer_ ? &renderer_->stats() : nullptr; }
 
     ~WindowPlatform() override {
         close();

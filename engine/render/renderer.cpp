@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/font.h"
+#include "engine/render/frame_plan.h"
 #include "engine/render/image_file.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
@@ -304,71 +305,6 @@ GLuint program(const char* vs, const char* fs, bool gles, std::string& error, co
     return p;
 }
 
-struct Instance {
-    float model[16];
-    float color[4];
-    float shape[4];
-    float params[4]; // surface layer (-1 plain), shininess
-};
-static_assert(sizeof(Instance) == 28 * sizeof(float));
-
-struct Item {
-    Instance instance;
-    Vec3 centre;
-    float radius;
-    int primitive;
-    bool transparent;
-    bool textured; // drawn with the program that reads the surface textures
-};
-
-struct UiVertex {
-    float x, y, u, v;
-    std::uint8_t r, g, b, a;
-    float kind;
-};
-
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
-std::array<Plane, 6> frustum(const Mat4& m) {
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    Vec4 r[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
-                 row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-    std::array<Plane, 6> out;
-    for (int i = 0; i < 6; ++i) {
-        float len = glm::length(Vec3(r[i]));
-        out[static_cast<std::size_t>(i)] = {Vec3(r[i]) / len, r[i].w / len};
-    }
-    return out;
-}
-
-bool visible(const std::array<Plane, 6>& planes, Vec3 c, float radius) {
-    for (const Plane& p : planes)
-        if (glm::dot(p.n, c) + p.d < -radius) return false;
-    return true;
-}
-
-std::uint8_t unorm(float v) {
-    return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
-float shininess(SurfaceKind k) {
-    switch (k) {
-    case SurfaceKind::WoodFloor:
-        return 0.25f;
-    case SurfaceKind::StoneFloor:
-        return 0.15f;
-    case SurfaceKind::GrassFloor:
-    case SurfaceKind::GroundFloor:
-        return 0.04f;
-    case SurfaceKind::Plain:
-        break;
-    }
-    return 0.2f;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- Impl
@@ -392,16 +328,6 @@ struct Renderer::Impl {
         GLuint texture = 0, fbo = 0;
         int size = 0;
     };
-    // The spot and point lights a camera takes, nearest reach first, and the moon.
-    struct Near {
-        const Light* light;
-        float score;
-    };
-    struct PickedLights {
-        const Light* sun = nullptr;
-        std::vector<Near> points, spots;
-    };
-
     // The mesh shader twice: plain colour, and with the surface textures. A plain mesh must not
     // pay for a texture read it throws away (a software renderer runs both sides of a branch).
     struct MeshProgram {
@@ -416,15 +342,8 @@ struct Renderer::Impl {
     GLuint uiProgram = 0, shadowProgram = 0;
     GLint shadowViewProj = -1;
     ShadowMap sunMap, spotMap;
-    // This frame's shadows, made for the main camera and used by every camera.
-    bool sunShadow = false;
-    Mat4 sunShadowMatrix{1};
-    float sunShadowTexel = 0;
-    const Light* shadowSpot = nullptr;
-    Mat4 spotShadowMatrix{1};
-    float spotShadowTexel = 0;
-    PickedLights picked;
-    std::vector<const Item*> casters;
+    // The frame's draw list: what every pass draws, and this frame's shadows.
+    FramePlan plan;
     GLint uiScreen = -1, uiImage = -1, uiAtlas = -1, uiAtlasSize = -1;
     std::array<Mesh, kMeshPrimitives> meshes{};
     GLuint instanceVbo = 0;
@@ -434,7 +353,11 @@ struct Renderer::Impl {
     GLuint atlasTexture = 0;
     int atlasTextureSize = 0;
     std::uint64_t atlasVersion = 0;
-    std::unordered_map<std::string, GLuint> images;
+    struct UiImage {
+        GLuint texture = 0; // 0: it does not load, drawn as plain colour
+        int width = 0, height = 0;
+    };
+    std::unordered_map<std::string, UiImage> images;
 
     bool keepLastFrame = false;
     GLuint fbo = 0, fboColor = 0, fboDepth = 0;
@@ -442,16 +365,8 @@ struct Renderer::Impl {
     int width = 0, height = 0;
     bool haveFrame = false;
 
-    std::unique_ptr<Font> font;
-    std::string fontError;
-    std::unique_ptr<GlyphAtlas> atlas;
-
-    std::vector<Item> items;
-    std::vector<const Item*> visibleItems;
-    std::vector<Instance> upload_;
-    std::vector<UiVertex> ui;
-    GLuint uiBatchImage = 0;
-    std::vector<PlacedGlyph> glyphs;
+    UiBatcher ui;
+    std::vector<DrawInstance> upload_;
     RenderStats stats;
 
     ~Impl();
@@ -461,16 +376,13 @@ struct Renderer::Impl {
     void ensureTarget();
     GLuint target() const { return keepLastFrame ? fbo : 0; }
     void resizeShadowMap(ShadowMap& map, int size);
-    void makeShadows(const Scene& scene, const Camera& main);
-    void drawShadowMap(ShadowMap& map, const Mat4& lightViewProj);
-    void upload(const std::vector<const Item*>& list);
+    void drawShadowMap(ShadowMap& map, const FramePass& pass);
+    void upload(const std::vector<const PlanItem*>& list);
     // meshPass: each run uses the mesh program of its surface (else the program in use stays).
-    void drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end, bool meshPass);
-    void drawCamera(const Scene& scene, const Camera& camera, RenderSettings* settings);
-    void pickLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes, PickedLights& out);
-    // The picked lights and this frame's shadows into the program in use.
-    void setLights(const MeshProgram& p);
-    void quad(const Rect& r, Color c, float kind, Vec2 uv0, Vec2 uv1);
+    void drawRuns(const FramePass& pass, std::size_t firstRun, std::size_t endRun, bool meshPass);
+    void drawCamera(const FramePass& pass, RenderSettings* settings);
+    // The pass's lights and this frame's shadows into the program in use.
+    void setLights(const MeshProgram& p, const FramePass& pass);
     void flushUi();
     GLuint image(const std::string& name);
 };
@@ -486,8 +398,8 @@ Renderer::Impl::~Impl() {
     glDeleteVertexArrays(1, &uiVao);
     GLuint textures[] = {surfaceTexture, whiteTexture, atlasTexture};
     glDeleteTextures(3, textures);
-    for (auto& [name, t] : images)
-        if (t) glDeleteTextures(1, &t);
+    for (auto& [name, image] : images)
+        if (image.texture) glDeleteTextures(1, &image.texture);
     glDeleteFramebuffers(1, &fbo);
     glDeleteRenderbuffers(1, &fboColor);
     glDeleteRenderbuffers(1, &fboDepth);
@@ -538,17 +450,17 @@ bool Renderer::Impl::init(std::string& error) {
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, x)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiBatcher::Vertex),
+                          reinterpret_cast<void*>(offsetof(UiBatcher::Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiBatcher::Vertex),
+                          reinterpret_cast<void*>(offsetof(UiBatcher::Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiBatcher::Vertex),
+                          reinterpret_cast<void*>(offsetof(UiBatcher::Vertex, r)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, kind)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(UiBatcher::Vertex),
+                          reinterpret_cast<void*>(offsetof(UiBatcher::Vertex, kind)));
     glBindVertexArray(0);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
@@ -565,11 +477,8 @@ bool Renderer::Impl::init(std::string& error) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    font = Font::load(Font::defaultFile(), fontError);
-    if (font)
-        atlas = std::make_unique<GlyphAtlas>(*font);
-    else
-        logError("renderer: " + fontError + "; texts are not drawn");
+    if (std::string why; !ui.hasFont(&why)) logError("renderer: " + why + "; texts are not drawn");
+    ui.setImageCheck([this](const std::string& name) { return image(name) != 0; });
     GLenum err = glGetError();
     if (err != GL_NO_ERROR) {
         error = "OpenGL reported error " + std::to_string(err) + " while the renderer started";
@@ -669,37 +578,12 @@ void Renderer::Impl::ensureTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
 }
 
-void Renderer::Impl::pickLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes,
-                                PickedLights& out) {
-    out.sun = nullptr;
-    out.points.clear();
-    out.spots.clear();
-    for (const Light* l : lightsOf(scene)) {
-        if (l->intensity <= 0) continue;
-        if (l->lightType == LightType::Directional) {
-            if (!out.sun || l->intensity > out.sun->intensity) out.sun = l;
-            continue;
-        }
-        if (l->range <= 0) continue;
-        Vec3 p = l->transform().position();
-        if (!visible(planes, p, l->range)) continue;
-        // The lights whose reach comes closest to the eye matter most.
-        Near n{l, glm::distance(p, eye) - l->range};
-        (l->lightType == LightType::Spot ? out.spots : out.points).push_back(n);
-    }
-    auto byScore = [](const Near& a, const Near& b) { return a.score < b.score; };
-    std::sort(out.points.begin(), out.points.end(), byScore);
-    std::sort(out.spots.begin(), out.spots.end(), byScore);
-    out.points.resize(std::min<std::size_t>(out.points.size(), kMaxPointLights));
-    out.spots.resize(std::min<std::size_t>(out.spots.size(), kMaxSpotLights));
-}
-
-void Renderer::Impl::setLights(const MeshProgram& p) {
+void Renderer::Impl::setLights(const MeshProgram& p, const FramePass& pass) {
     const MeshUniforms& mu = p.mu;
     const ShadowUniforms& su = p.su;
-    const Light* sun = picked.sun;
-    auto& points = picked.points;
-    auto& spots = picked.spots;
+    const Light* sun = pass.lights.sun;
+    auto& points = pass.lights.points;
+    auto& spots = pass.lights.spots;
 
     Vec3 sunDir(0, -1, 0), sunColor(0);
     if (sun) {
@@ -724,7 +608,7 @@ void Renderer::Impl::setLights(const MeshProgram& p) {
     int shadowed = -1;
     for (std::size_t i = 0; i < spots.size(); ++i) {
         const Light* l = spots[i].light;
-        if (l == shadowSpot) shadowed = static_cast<int>(i);
+        if (l == plan.shadowSpot) shadowed = static_cast<int>(i);
         float half = radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f);
         spotPos[i] = Vec4(l->transform().position(), l->range);
         spotDir[i] = Vec4(glm::normalize(l->direction()), std::cos(half));
@@ -735,17 +619,15 @@ void Renderer::Impl::setLights(const MeshProgram& p) {
     glUniform4fv(mu.spotPosRange, kMaxSpotLights, glm::value_ptr(spotPos[0]));
     glUniform4fv(mu.spotDirCos, kMaxSpotLights, glm::value_ptr(spotDir[0]));
     glUniform4fv(mu.spotColorInner, kMaxSpotLights, glm::value_ptr(spotColor[0]));
-    stats.pointLights = std::max(stats.pointLights, static_cast<int>(points.size()));
-    stats.spotLights = std::max(stats.spotLights, static_cast<int>(spots.size()));
 
     int taps = look.shadows == ShadowQuality::High ? 2 : 1;
-    glUniform1i(su.sun, sunShadow && sun ? taps : 0);
-    glUniformMatrix4fv(su.sunMatrix, 1, GL_FALSE, glm::value_ptr(sunShadowMatrix));
-    glUniform1f(su.sunTexel, sunShadowTexel);
+    glUniform1i(su.sun, plan.sunShadow && sun ? taps : 0);
+    glUniformMatrix4fv(su.sunMatrix, 1, GL_FALSE, glm::value_ptr(plan.sunShadowMatrix));
+    glUniform1f(su.sunTexel, plan.sunShadowTexel);
     glUniform1i(su.spot, shadowed);
     glUniform1i(su.spotTaps, taps);
-    glUniformMatrix4fv(su.spotMatrix, 1, GL_FALSE, glm::value_ptr(spotShadowMatrix));
-    glUniform1f(su.spotTexel, spotShadowTexel);
+    glUniformMatrix4fv(su.spotMatrix, 1, GL_FALSE, glm::value_ptr(plan.spotShadowMatrix));
+    glUniform1f(su.spotTexel, plan.spotShadowTexel);
     glUniform2f(su.mapTexel, 1.0f / static_cast<float>(std::max(sunMap.size, 1)),
                 1.0f / static_cast<float>(std::max(spotMap.size, 1)));
     glUniform1i(su.sunMap, 2);
@@ -784,23 +666,18 @@ void Renderer::Impl::resizeShadowMap(ShadowMap& map, int size) {
     map.size = size;
 }
 
-void Renderer::Impl::drawShadowMap(ShadowMap& map, const Mat4& lightViewProj) {
-    auto planes = frustum(lightViewProj);
-    casters.clear();
-    for (const Item& it : items)
-        // See-through things (glass, the footprints) let the light by.
-        if (!it.transparent && visible(planes, it.centre, it.radius)) casters.push_back(&it);
-    std::stable_sort(casters.begin(), casters.end(),
-                     [](const Item* a, const Item* b) { return a->primitive < b->primitive; });
+void Renderer::Impl::drawShadowMap(ShadowMap& map, const FramePass& pass) {
+    resizeShadowMap(map, pass.mapSize);
     glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, map.size, map.size);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     ++stats.shadowMaps;
-    if (!casters.empty()) {
+    ++stats.passes;
+    if (!pass.list.empty()) {
         glUseProgram(shadowProgram);
-        glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glUniformMatrix4fv(shadowViewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         // Both faces: planes and quads are one-sided, and thin boards must still cast.
@@ -808,125 +685,62 @@ void Renderer::Impl::drawShadowMap(ShadowMap& map, const Mat4& lightViewProj) {
         glDisable(GL_BLEND);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
-        upload(casters);
-        drawRuns(casters, 0, casters.size(), false);
+        upload(pass.list);
+        drawRuns(pass, 0, pass.runs.size(), false);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
-        stats.shadowCasters += static_cast<int>(casters.size());
+        stats.shadowCasters += static_cast<int>(pass.list.size());
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target());
 }
 
-void Renderer::Impl::makeShadows(const Scene& scene, const Camera& main) {
-    sunShadow = false;
-    shadowSpot = nullptr;
-    if (look.shadows == ShadowQuality::Off) return;
-    bool high = look.shadows == ShadowQuality::High;
-    // From 0..1 texture space to the map's -1..1.
-    const Mat4 toTexture = glm::translate(Mat4(1), Vec3(0.5f)) * glm::scale(Mat4(1), Vec3(0.5f));
-
-    Rect r = main.pixelRect(Vec2(static_cast<float>(width), static_cast<float>(height)));
-    Mat4 viewProj =
-        main.projectionMatrix(std::max(r.width, 1.0f) / std::max(r.height, 1.0f)) * main.viewMatrix();
-    Vec3 eye = main.transform().position();
-    pickLights(scene, eye, frustum(viewProj), picked);
-
-    if (const Light* sun = picked.sun) {
-        // The moon's map covers a square around the player, most of it ahead, and moves in whole
-        // texels so that the shadows' edges do not crawl as the player walks.
-        int size = high ? 2048 : 1024;
-        float reach = high ? 30.0f : 20.0f, depth = 80;
-        resizeShadowMap(sunMap, size);
-        Vec3 d = glm::normalize(sun->direction());
-        Vec3 ahead = main.transform().forward();
-        ahead.y = 0;
-        ahead = glm::length(ahead) > 0.01f ? glm::normalize(ahead) * (reach * 0.4f) : Vec3(0);
-        Vec3 centre = eye + ahead;
-        Vec3 up = std::abs(d.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 view = glm::lookAt(centre - d * depth, centre, up);
-        Mat4 proj = glm::ortho(-reach, reach, -reach, reach, 0.1f, 2 * depth);
-        Vec4 origin = proj * view * Vec4(0, 0, 0, 1);
-        Vec2 texels = Vec2(origin) * (static_cast<float>(size) * 0.5f);
-        Vec2 snap = (glm::round(texels) - texels) * (2.0f / static_cast<float>(size));
-        proj[3][0] += snap.x;
-        proj[3][1] += snap.y;
-        Mat4 lightViewProj = proj * view;
-        drawShadowMap(sunMap, lightViewProj);
-        sunShadowMatrix = toTexture * lightViewProj;
-        sunShadowTexel = 2 * reach / static_cast<float>(size);
-        sunShadow = true;
-    }
-    if (!picked.spots.empty()) {
-        const Light* l = picked.spots.front().light;
-        int size = high ? 1024 : 512;
-        resizeShadowMap(spotMap, size);
-        Vec3 pos = l->transform().position();
-        Vec3 dir = glm::normalize(l->direction());
-        // The beam and its spill (see the mesh shader's cone).
-        float outer = std::cos(radians(std::clamp(l->spotAngle, 1.0f, 179.0f) * 0.5f));
-        float spill = outer - (1 - outer) * 1.25f;
-        float fov = 2 * std::min(std::acos(std::clamp(spill, -1.0f, 1.0f)), radians(80.0f));
-        Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        Mat4 lightViewProj =
-            glm::perspective(fov, 1.0f, 0.05f, std::max(l->range, 0.1f)) * glm::lookAt(pos, pos + dir, up);
-        drawShadowMap(spotMap, lightViewProj);
-        spotShadowMatrix = toTexture * lightViewProj;
-        spotShadowTexel = 2 * std::tan(fov / 2) / static_cast<float>(size);
-        shadowSpot = l;
-    }
-}
-
 // ---------------------------------------------------------------- drawing meshes
 
-void Renderer::Impl::upload(const std::vector<const Item*>& list) {
+void Renderer::Impl::upload(const std::vector<const PlanItem*>& list) {
     upload_.clear();
-    for (const Item* i : list) upload_.push_back(i->instance);
+    for (const PlanItem* i : list) upload_.push_back(i->instance);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(Instance)), upload_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(upload_.size() * sizeof(DrawInstance)),
+                 upload_.data(), GL_STREAM_DRAW);
 }
 
-// Draws list[begin, end), uploaded last, one instanced draw for each run of one primitive.
-void Renderer::Impl::drawRuns(const std::vector<const Item*>& list, std::size_t begin, std::size_t end,
+// Draws the pass's runs [firstRun, endRun), its list uploaded last: one instanced draw each.
+void Renderer::Impl::drawRuns(const FramePass& pass, std::size_t firstRun, std::size_t endRun,
                               bool meshPass) {
     GLuint inUse = 0;
-    auto drawRun = [&](std::size_t b, std::size_t e) {
+    for (std::size_t r = firstRun; r < endRun; ++r) {
+        const DrawRun& run = pass.runs[r];
         if (meshPass) {
-            GLuint id = meshPrograms[list[b]->textured ? 1 : 0].id;
+            GLuint id = meshPrograms[run.textured ? 1 : 0].id;
             if (id != inUse) glUseProgram(id);
             inUse = id;
         }
-        const Mesh& m = meshes[static_cast<std::size_t>(list[b]->primitive)];
+        const Mesh& m = meshes[static_cast<std::size_t>(run.primitive)];
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        auto base = static_cast<std::uintptr_t>(b * sizeof(Instance));
+        auto base = static_cast<std::uintptr_t>(run.first * sizeof(DrawInstance));
         for (GLuint c = 0; c < 4; ++c)
             glVertexAttribPointer(
-                3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                reinterpret_cast<void*>(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, shape)));
-        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(base + offsetof(Instance, params)));
+                3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                reinterpret_cast<void*>(base + offsetof(DrawInstance, model) + c * 4 * sizeof(float)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                              reinterpret_cast<void*>(base + offsetof(DrawInstance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                              reinterpret_cast<void*>(base + offsetof(DrawInstance, shape)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(DrawInstance),
+                              reinterpret_cast<void*>(base + offsetof(DrawInstance, params)));
         glDrawElementsInstanced(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(e - b));
+                                static_cast<GLsizei>(run.count));
         ++stats.drawCalls;
-    };
-    for (std::size_t b = begin; b < end;) {
-        std::size_t e = b + 1;
-        while (e < end && list[e]->primitive == list[b]->primitive && list[e]->textured == list[b]->textured)
-            ++e;
-        drawRun(b, e);
-        b = e;
+        stats.triangles += static_cast<long long>(m.count / 3) * static_cast<long long>(run.count);
     }
 }
 
-void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, RenderSettings* settings) {
-    Rect r = camera.pixelRect(Vec2(static_cast<float>(width), static_cast<float>(height)));
-    if (r.width < 1 || r.height < 1) return;
+void Renderer::Impl::drawCamera(const FramePass& pass, RenderSettings* settings) {
+    const Camera& camera = *pass.camera;
+    const Rect& r = pass.rect;
     ++stats.cameras;
+    ++stats.passes;
     GLint x = static_cast<GLint>(r.x), y = static_cast<GLint>(r.y);
     GLsizei w = static_cast<GLsizei>(r.width), h = static_cast<GLsizei>(r.height);
     glViewport(x, y, w, h);
@@ -954,56 +768,34 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
         break;
     }
 
-    Mat4 view = camera.viewMatrix();
-    Mat4 viewProj = camera.projectionMatrix(r.width / r.height) * view;
-    auto planes = frustum(viewProj);
-    Vec3 eye = camera.transform().position();
-
-    visibleItems.clear();
-    for (const Item& it : items) {
-        if (visible(planes, it.centre, it.radius))
-            visibleItems.push_back(&it);
-        else
-            ++stats.meshesCulled;
-    }
-    // Solid meshes grouped by program and primitive (one instanced draw each), then the
-    // see-through ones from far to near.
-    auto firstTransparent = std::stable_partition(visibleItems.begin(), visibleItems.end(),
-                                                  [](const Item* i) { return !i->transparent; });
-    std::stable_sort(visibleItems.begin(), firstTransparent, [](const Item* a, const Item* b) {
-        return std::pair(a->textured, a->primitive) < std::pair(b->textured, b->primitive);
-    });
-    std::sort(firstTransparent, visibleItems.end(), [&](const Item* a, const Item* b) {
-        return glm::distance(a->centre, eye) > glm::distance(b->centre, eye);
-    });
-    std::size_t solid = static_cast<std::size_t>(firstTransparent - visibleItems.begin());
-    stats.meshesDrawn += static_cast<int>(visibleItems.size());
-    if (visibleItems.empty()) return;
+    stats.meshesCulled += pass.culled;
+    stats.meshesDrawn += static_cast<int>(pass.list.size());
+    stats.pointLights = std::max(stats.pointLights, static_cast<int>(pass.lights.points.size()));
+    stats.spotLights = std::max(stats.spotLights, static_cast<int>(pass.lights.spots.size()));
+    if (pass.list.empty()) return;
 
     int fogMode = !fog.enabled                       ? 0
                   : fog.mode == FogMode::Linear      ? 1
                   : fog.mode == FogMode::Exponential ? 2
                                                      : 3;
-    pickLights(scene, eye, planes, picked);
-    float pixelAngle = 2 * std::tan(radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f) / r.height;
     for (const MeshProgram& p : meshPrograms) {
         const MeshUniforms& mu = p.mu;
         glUseProgram(p.id);
-        glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform3fv(mu.camera, 1, glm::value_ptr(eye));
+        glUniformMatrix4fv(mu.viewProj, 1, GL_FALSE, glm::value_ptr(pass.viewProj));
+        glUniform3fv(mu.camera, 1, glm::value_ptr(pass.eye));
         glUniform3f(mu.ambient, ambient.r, ambient.g, ambient.b);
         glUniform1i(mu.fogMode, fogMode);
         glUniform3f(mu.fogParams, fog.start, fog.end, fog.density);
         glUniform3f(mu.fogColor, fog.color.r, fog.color.g, fog.color.b);
         glUniform1f(mu.tile, kSurfaceTileMetres);
-        glUniform1f(mu.pixelAngle, pixelAngle);
+        glUniform1f(mu.pixelAngle, pass.pixelAngle);
         glUniform1i(mu.surfaces, 0);
         glUniform1f(p.su.invBrightness, invBrightness);
-        setLights(p);
+        setLights(p, pass);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTexture);
-    upload(visibleItems);
+    upload(pass.list);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -1015,12 +807,14 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
 
-    drawRuns(visibleItems, 0, solid, true);
-    if (solid < visibleItems.size()) {
+    std::size_t solidRuns = 0;
+    while (solidRuns < pass.runs.size() && pass.runs[solidRuns].first < pass.solid) ++solidRuns;
+    drawRuns(pass, 0, solidRuns, true);
+    if (solidRuns < pass.runs.size()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        drawRuns(visibleItems, solid, visibleItems.size(), true);
+        drawRuns(pass, solidRuns, pass.runs.size(), true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -1028,17 +822,10 @@ void Renderer::Impl::drawCamera(const Scene& scene, const Camera& camera, Render
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Renderer::Impl::quad(const Rect& r, Color c, float kind, Vec2 uv0, Vec2 uv1) {
-    std::uint8_t cr = unorm(c.r), cg = unorm(c.g), cb = unorm(c.b), ca = unorm(c.a);
-    float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
-    // uv0 is the top-left corner's, uv1 the bottom-right's (images and the atlas keep rows top first).
-    UiVertex bl{x0, y0, uv0.x, uv1.y, cr, cg, cb, ca, kind}, br{x1, y0, uv1.x, uv1.y, cr, cg, cb, ca, kind},
-        tr{x1, y1, uv1.x, uv0.y, cr, cg, cb, ca, kind}, tl{x0, y1, uv0.x, uv0.y, cr, cg, cb, ca, kind};
-    ui.insert(ui.end(), {bl, br, tr, bl, tr, tl});
-}
-
 void Renderer::Impl::flushUi() {
-    if (ui.empty()) return;
+    ui.cut();
+    if (ui.batches().empty()) return;
+    GlyphAtlas* atlas = ui.atlas();
     if (atlas && atlas->version() != atlasVersion) {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, atlasTexture);
@@ -1065,24 +852,28 @@ void Renderer::Impl::flushUi() {
     glUniform1i(uiImage, 0);
     glUniform1i(uiAtlas, 1);
     glUniform1f(uiAtlasSize, static_cast<float>(std::max(atlasTextureSize, 1)));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, uiBatchImage ? uiBatchImage : whiteTexture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glBindVertexArray(uiVao);
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui.size() * sizeof(UiVertex)), ui.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ui.size()));
-    ++stats.drawCalls;
-    glBindVertexArray(0);
+    const auto& vertices = ui.vertices();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiBatcher::Vertex)),
+                 vertices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    ui.clear();
+    for (const UiBatcher::Batch& b : ui.batches()) {
+        GLuint tex = b.image.empty() ? 0 : image(b.image);
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : whiteTexture);
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+        ++stats.drawCalls;
+        stats.triangles += static_cast<long long>(b.count / 3);
+    }
+    glBindVertexArray(0);
+    ui.take();
 }
 
 GLuint Renderer::Impl::image(const std::string& name) {
     auto it = images.find(name);
-    if (it != images.end()) return it->second;
+    if (it != images.end()) return it->second.texture;
     GLuint tex = 0;
     std::filesystem::path rel(name);
     bool inside =
@@ -1106,7 +897,7 @@ GLuint Renderer::Impl::image(const std::string& name) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    images.emplace(name, tex);
+    images.emplace(name, UiImage{tex, img.width, img.height});
     return tex;
 }
 
@@ -1150,9 +941,7 @@ void Renderer::beginFrame(int width, int height) {
     m.width = std::max(width, 1);
     m.height = std::max(height, 1);
     m.stats = {};
-    m.ui.clear();
-    m.uiBatchImage = 0;
-    if (m.atlas) m.atlas->beginFrame();
+    m.ui.beginFrame();
     m.ensureTarget();
     glViewport(0, 0, m.width, m.height);
     glDisable(GL_SCISSOR_TEST);
@@ -1164,89 +953,42 @@ void Renderer::beginFrame(int width, int height) {
 void Renderer::drawScene(const Scene& scene) {
     Impl& m = *impl_;
     m.flushUi();
-    std::vector<Camera*> cameras = camerasInDrawOrder(scene);
-    if (cameras.empty()) return;
-
-    // World matrices do not depend on the camera: made once for every camera of the frame.
-    m.items.clear();
-    for (const MeshRenderer* mr : meshRenderersOf(scene)) {
-        if (mr->color.a <= 0) continue;
-        Item it;
-        Mat4 model = mr->meshToWorld();
-        std::copy_n(glm::value_ptr(model), 16, it.instance.model);
-        it.instance.color[0] = mr->color.r;
-        it.instance.color[1] = mr->color.g;
-        it.instance.color[2] = mr->color.b;
-        it.instance.color[3] = mr->color.a;
-        Vec4 shape = mr->primitive == MeshPrimitive::Capsule ? capsuleShape(mr->size) : Vec4(1, 1, 1, 0);
-        std::copy_n(glm::value_ptr(shape), 4, it.instance.shape);
-        SurfaceKind kind = mr->surfaceKind();
-        it.instance.params[0] =
-            kind == SurfaceKind::Plain ? -1.0f : static_cast<float>(static_cast<int>(kind) - 1);
-        it.instance.params[1] = shininess(kind);
-        it.instance.params[2] = it.instance.params[3] = 0;
-        it.centre = Vec3(model[3]);
-        it.radius =
-            0.5f * (glm::length(Vec3(model[0])) + glm::length(Vec3(model[1])) + glm::length(Vec3(model[2])));
-        it.primitive = static_cast<int>(mr->primitive);
-        it.transparent = mr->color.a < 0.999f;
-        it.textured = kind != SurfaceKind::Plain;
-        m.items.push_back(it);
-    }
+    m.plan.build(scene, m.look, m.width, m.height);
     RenderSettings* settings = scene.module<RenderSettings>();
-    m.makeShadows(scene, *cameras.front());
-    for (const Camera* c : cameras) m.drawCamera(scene, *c, settings);
+    for (const FramePass& p : m.plan.passes) {
+        if (p.kind == FramePass::Kind::SunShadow)
+            m.drawShadowMap(m.sunMap, p);
+        else if (p.kind == FramePass::Kind::SpotShadow)
+            m.drawShadowMap(m.spotMap, p);
+        else
+            m.drawCamera(p, settings);
+    }
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, m.width, m.height);
 }
 
 void Renderer::drawUI(const std::vector<UIDrawItem>& items) {
-    Impl& m = *impl_;
-    for (const UIDrawItem& item : items) {
-        if (item.color.a <= 0 || item.rect.width <= 0 || item.rect.height <= 0) continue;
-        ++m.stats.uiItems;
-        if (item.image) {
-            GLuint tex = item.image->texture.empty() ? 0 : m.image(item.image->texture);
-            if (tex != m.uiBatchImage && tex) {
-                m.flushUi();
-                m.uiBatchImage = tex;
-            }
-            m.quad(item.rect, item.color, tex ? 1.0f : 0.0f, {0, 0}, {1, 1});
-        } else if (item.label) {
-            drawText(item.label->text, item.rect, item.fontPixels, item.color, item.label->horizontalAlign,
-                     item.label->verticalAlign, item.label->wrap);
-        }
-    }
+    impl_->ui.add(items);
 }
 
 void Renderer::drawRect(const Rect& rect, Color color) {
-    if (color.a <= 0) return;
-    impl_->quad(rect, color, 0, {0, 0}, {1, 1});
+    impl_->ui.rect(rect, color);
 }
 
 void Renderer::drawText(std::string_view text, const Rect& rect, float pixels, Color color, Label::HAlign h,
                         Label::VAlign v, bool wrap) {
-    Impl& m = *impl_;
-    if (!m.font || text.empty() || color.a <= 0) return;
-    // Glyphs are rasterised at whole pixel sizes; the layout uses the same size so that they meet.
-    float px = std::clamp(std::round(pixels), 1.0f, 256.0f);
-    layoutText(*m.font, text, rect, {px, h, v, wrap}, m.glyphs);
-    for (const PlacedGlyph& g : m.glyphs) {
-        const GlyphAtlas::Entry* e = m.atlas->glyph(g.glyph, px);
-        if (!e || e->width == 0) continue;
-        float x0 = std::round(g.x) + static_cast<float>(e->left);
-        float top = std::round(g.baseline) + static_cast<float>(e->top);
-        m.quad({x0, top - static_cast<float>(e->height), static_cast<float>(e->width),
-                static_cast<float>(e->height)},
-               color, 2, {static_cast<float>(e->x), static_cast<float>(e->y)},
-               {static_cast<float>(e->x + e->width), static_cast<float>(e->y + e->height)});
-        ++m.stats.glyphs;
-    }
+    impl_->ui.text(text, rect, pixels, color, h, v, wrap);
 }
 
 void Renderer::endFrame() {
     Impl& m = *impl_;
     m.flushUi();
+    m.stats.uiItems = m.ui.items();
+    m.stats.glyphs = m.ui.glyphs();
+    std::vector<std::pair<int, int>> sizes;
+    for (auto& [name, image] : m.images)
+        if (image.texture) sizes.push_back({image.width, image.height});
+    m.stats.textureBytes = textureBytes(m.sunMap.size, m.spotMap.size, m.atlasTextureSize, sizes);
     if (m.keepLastFrame && m.fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
@@ -1296,8 +1038,7 @@ const RenderStats& Renderer::stats() const {
 }
 
 bool Renderer::hasFont(std::string* why) const {
-    if (why) *why = impl_->fontError;
-    return impl_->font != nullptr;
+    return impl_->ui.hasFont(why);
 }
 
 } // namespace gorvo

@@ -115,8 +115,11 @@ struct RenderStats {
     int pointLights = 0, spotLights = 0;
     int uiItems = 0;
     int glyphs = 0;
-    int shadowMaps = 0;    // drawn this frame
-    int shadowCasters = 0; // instances drawn into them
+    int shadowMaps = 0;         // drawn this frame
+    int shadowCasters = 0;      // instances drawn into them
+    long long triangles = 0;    // in every draw: meshes (all passes) and the UI
+    int passes = 0;             // the shadow maps and the cameras drawn
+    long long textureBytes = 0; // texture memory in use at the end of the frame
 };
 
 struct RgbaImage {
