@@ -67,8 +67,9 @@ void FrameBudget::beginFrame() {
 
 void FrameBudget::drawn(const RenderStats* stats, double countingSeconds) {
     if (stats)
-        drawn_ = RenderStatsCopy{static_cast<double>(stats->drawCalls), static_cast<double>(stats->triangles),
-                                 static_cast<double>(stats->passes), stats->textureBytes};
+        drawn_ =
+            RenderStatsCopy{static_cast<double>(stats->drawCalls), static_cast<double>(stats->triangles),
+                            static_cast<double>(stats->passes), stats->shadedPixels, stats->textureBytes};
     counting_ = countingSeconds;
 }
 
@@ -83,6 +84,7 @@ void FrameBudget::endFrame(const std::string& scene, double simulatedSeconds, do
         s.drawCalls.push_back(drawn_->drawCalls);
         s.triangles.push_back(drawn_->triangles);
         s.passes.push_back(drawn_->passes);
+        s.pixels.push_back(drawn_->pixels);
         s.counting.push_back(counting_);
         s.textureBytes = std::max(s.textureBytes, drawn_->textureBytes);
     }
@@ -121,22 +123,26 @@ void FrameBudget::print(std::ostream& out) const {
             return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
         };
         bool window = firstShownMs_ >= 0;
-        out << "GPU per frame (draw calls, triangles and passes, shadow maps included; median / worst)\n";
-        std::snprintf(line, sizeof line, "%-16s %13s %17s %7s %11s %s\n", "scene", "draw calls", "triangles",
-                      "passes", "texture MB", window ? "   real ms (median / worst)" : "  counted in ms");
+        out << "GPU per frame (median / worst; passes: the shadow maps and the cameras; shaded: the pixels\n"
+               "the meshes in view cover, overlaps counted, an estimate)\n";
+        std::snprintf(line, sizeof line, "%-16s %11s %17s %7s %15s %8s %s\n", "scene", "draw calls",
+                      "triangles", "passes", "shaded Mpx", "tex MB",
+                      window ? "  real ms a frame" : "  counted in ms");
         out << line;
         for (const PerScene& s : scenes_) {
             if (s.drawCalls.empty()) continue;
             char last[64];
             if (window)
-                std::snprintf(last, sizeof last, "%9.1f / %.1f", quantile(s.wall, 0.5) * 1e3,
+                std::snprintf(last, sizeof last, "%7.1f / %.1f", quantile(s.wall, 0.5) * 1e3,
                               worstOf(s.wall) * 1e3);
             else
-                std::snprintf(last, sizeof last, "%9.3f", quantile(s.counting, 0.5) * 1e3);
-            std::snprintf(line, sizeof line, "%-16s %6.0f / %-4.0f %8.0f / %-7.0f %3.0f / %.0f %11.1f %s\n",
+                std::snprintf(last, sizeof last, "%7.3f", quantile(s.counting, 0.5) * 1e3);
+            std::snprintf(line, sizeof line,
+                          "%-16s %5.0f / %-4.0f %7.0f / %-7.0f %3.0f / %-2.0f %6.1f / %-6.1f %8.1f %s\n",
                           s.name.c_str(), quantile(s.drawCalls, 0.5), worstOf(s.drawCalls),
                           quantile(s.triangles, 0.5), worstOf(s.triangles), quantile(s.passes, 0.5),
-                          worstOf(s.passes), static_cast<double>(s.textureBytes) / (1024.0 * 1024.0), last);
+                          worstOf(s.passes), quantile(s.pixels, 0.5) * 1e-6, worstOf(s.pixels) * 1e-6,
+                          static_cast<double>(s.textureBytes) / (1024.0 * 1024.0), last);
             out << line;
         }
     }

@@ -36,7 +36,7 @@ public:
 
 private:
     struct RenderStatsCopy {
-        double drawCalls, triangles, passes;
+        double drawCalls, triangles, passes, pixels;
         long long textureBytes;
     };
     struct PerScene {
@@ -44,7 +44,7 @@ private:
         std::vector<double> frames; // seconds
         std::vector<double> builds; // seconds of real time
         std::vector<double> wall;   // seconds of real time a frame, loads left out
-        std::vector<double> drawCalls, triangles, passes, counting;
+        std::vector<double> drawCalls, triangles, passes, pixels, counting;
         long long textureBytes = 0; // the most in use
     };
     PerScene& of(const std::string& name);

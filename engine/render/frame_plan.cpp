@@ -240,11 +240,23 @@ void FramePlan::addCameraPass(const Scene& scene, const Camera& camera, int widt
     pass.eye = camera.transform().position();
     pass.pixelAngle = 2 * std::tan(radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f) / r.height;
     auto planes = frustum(pass.viewProj);
+    const double viewport = static_cast<double>(r.width) * r.height;
+    const float focal =
+        r.height * 0.5f / std::tan(radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)) * 0.5f);
     for (const PlanItem& it : items) {
-        if (visible(planes, it.centre, it.radius))
-            pass.list.push_back(&it);
-        else
+        if (!visible(planes, it.centre, it.radius)) {
             ++pass.culled;
+            continue;
+        }
+        pass.list.push_back(&it);
+        float d = glm::distance(it.centre, pass.eye);
+        double area = viewport;
+        if (d > it.radius * 1.0001f) {
+            float angle = std::asin(it.radius / d);
+            double px = std::tan(std::min(angle, radians(89.0f))) * focal;
+            area = std::min(viewport, 3.14159265358979 * px * px);
+        }
+        pass.pixels += area;
     }
     // Solid meshes grouped by program and primitive (one instanced draw each), then the
     // see-through ones from far to near.
@@ -266,6 +278,7 @@ FrameCounts FramePlan::counts() const {
     FrameCounts c;
     for (const FramePass& p : passes) {
         ++c.passes;
+        c.pixels += p.pixels;
         c.drawCalls += static_cast<int>(p.runs.size());
         for (const DrawRun& r : p.runs)
             c.triangles += static_cast<long long>(meshTriangles(static_cast<MeshPrimitive>(r.primitive))) *
@@ -454,6 +467,7 @@ void NullRenderer::drawScene(const Scene& scene) {
     stats_.drawCalls += c.drawCalls;
     stats_.triangles += c.triangles;
     stats_.passes += c.passes;
+    stats_.shadedPixels += c.pixels;
 }
 
 void NullRenderer::drawUI(const std::vector<UIDrawItem>& items) {

@@ -73,13 +73,17 @@ struct FramePass {
     std::vector<DrawRun> runs;
     int culled = 0;
     PickedLights lights; // camera passes
+    // Camera passes: the pixels the meshes in view cover, each by its bounding sphere's outline
+    // and counted as often as they overlap: an upper estimate of the pixels shaded.
+    double pixels = 0;
 };
 
 // The figures of one frame as the GPU is asked for them.
 struct FrameCounts {
     int drawCalls = 0;
     long long triangles = 0;
-    int passes = 0; // the shadow maps and the cameras drawn
+    int passes = 0;    // the shadow maps and the cameras drawn
+    double pixels = 0; // shaded in the cameras' passes, estimated (FramePass::pixels)
 };
 
 class FramePlan {

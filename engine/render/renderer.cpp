@@ -954,6 +954,7 @@ void Renderer::drawScene(const Scene& scene) {
     Impl& m = *impl_;
     m.flushUi();
     m.plan.build(scene, m.look, m.width, m.height);
+    m.stats.shadedPixels += m.plan.counts().pixels;
     RenderSettings* settings = scene.module<RenderSettings>();
     for (const FramePass& p : m.plan.passes) {
         if (p.kind == FramePass::Kind::SunShadow)

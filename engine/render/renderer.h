@@ -120,6 +120,7 @@ struct RenderStats {
     long long triangles = 0;    // in every draw: meshes (all passes) and the UI
     int passes = 0;             // the shadow maps and the cameras drawn
     long long textureBytes = 0; // texture memory in use at the end of the frame
+    double shadedPixels = 0;    // covered by meshes in the cameras' passes, overlaps counted (an estimate)
 };
 
 struct RgbaImage {
