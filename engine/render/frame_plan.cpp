@@ -18,9 +18,6 @@ namespace gorvo {
 
 namespace {
 
-constexpr int kMaxPointLights = 8;
-constexpr int kMaxSpotLights = 4;
-
 struct Plane {
     Vec3 n;
     float d;

@@ -48,6 +48,10 @@ struct DrawRun {
     bool textured = false;
 };
 
+// The most point and spot lights a camera takes (the mesh shader's arrays).
+inline constexpr int kMaxPointLights = 8;
+inline constexpr int kMaxSpotLights = 4;
+
 struct PickedLights {
     struct Near {
         const Light* light;

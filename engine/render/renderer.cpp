@@ -21,9 +21,6 @@ namespace gorvo {
 
 namespace {
 
-constexpr int kMaxPointLights = 8;
-constexpr int kMaxSpotLights = 4;
-
 // ---------------------------------------------------------------- shaders
 
 // The shaders are written once for both APIs: each gets the desktop or the ES header before it
