@@ -422,8 +422,9 @@ private:
         clip.length = last;
         float len = 0;
         if (number(j, "length", where, len)) {
-            if (len < 0)
-                err(where + ".length", "expected 0 or more seconds");
+            // An hour is far past any clip; a length like 1e38 would never loop or end.
+            if (!(len >= 0 && len <= 3600))
+                err(where + ".length", "expected 0 to 3600 seconds");
             else
                 clip.length = len;
         }

@@ -87,6 +87,10 @@ std::shared_ptr<AudioClip> decodeWav(std::string name, std::string_view bytes, s
                 for (std::size_t i = 0; i < n; ++i)
                     samples[i] = static_cast<std::int16_t>((body[i] - 128) * 256);
             }
+            if (samples.size() < static_cast<std::size_t>(channels)) {
+                error = "the WAV file has no samples";
+                return nullptr;
+            }
             return std::make_shared<AudioClip>(std::move(name), static_cast<int>(rate), channels,
                                                std::move(samples));
         }
@@ -119,6 +123,10 @@ std::shared_ptr<AudioClip> decodeOgg(std::string name, std::string_view bytes, s
     std::vector<std::int16_t> samples(out, out + static_cast<std::size_t>(frames) *
                                                      static_cast<std::size_t>(channels));
     std::free(out);
+    if (samples.empty()) {
+        error = "the Ogg file has no samples";
+        return nullptr;
+    }
     return std::make_shared<AudioClip>(std::move(name), rate, channels, std::move(samples));
 }
 

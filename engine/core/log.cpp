@@ -10,6 +10,13 @@ LogSink& sink() {
     static LogSink s;
     return s;
 }
+struct Context {
+    std::string prefix, name, file;
+};
+Context& context() {
+    static Context c;
+    return c;
+}
 std::unordered_set<std::string>& seen() {
     static std::unordered_set<std::string> s;
     return s;
@@ -17,6 +24,14 @@ std::unordered_set<std::string>& seen() {
 } // namespace
 
 void logMessage(LogLevel level, std::string_view message) {
+    const Context& c = context();
+    std::string withContext;
+    if (!c.prefix.empty() && (c.name.empty() || message.find(c.name) == std::string_view::npos) &&
+        (c.file.empty() || message.find(c.file) == std::string_view::npos)) {
+        withContext = c.prefix + ": ";
+        withContext += message;
+        message = withContext;
+    }
     if (sink()) {
         sink()(level, message);
         return;
@@ -37,6 +52,10 @@ LogSink setLogSink(LogSink s) {
 
 void resetLogOnce() {
     seen().clear();
+}
+
+void setLogContext(std::string prefix, std::string name, std::string file) {
+    context() = Context{std::move(prefix), std::move(name), std::move(file)};
 }
 
 } // namespace gorvo

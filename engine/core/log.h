@@ -27,4 +27,9 @@ LogSink setLogSink(LogSink sink);
 // Forgets the sites logOnce has seen.
 void resetLogOnce();
 
+// What the messages of the running game are about: the runtime names the scene it loads
+// ("House1Floor (house1.json)"), and every message that does not name it already begins with it,
+// so "BoxCollider on OwnerRoom has a negative size" says which scene's OwnerRoom. Empty: none.
+void setLogContext(std::string context, std::string name = {}, std::string file = {});
+
 } // namespace gorvo

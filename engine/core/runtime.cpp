@@ -56,6 +56,7 @@ Runtime::Runtime(std::uint64_t seed) : random_(seed), scenes_(*this) {}
 
 Runtime::~Runtime() {
     scene_.reset();
+    if (namedLog_) setLogContext({});
 }
 
 PrefsStore& Runtime::prefs() const {
@@ -78,6 +79,10 @@ bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
     if (!e) {
         errs.push_back("there is no scene " + std::to_string(index) + " in the build list");
     } else {
+        // From here on the messages of the game are about this scene.
+        setLogContext(e->file.empty() ? "scene \"" + e->name + "\"" : e->name + " (" + e->file + ")", e->name,
+                      e->file);
+        namedLog_ = true;
         auto scene = std::make_unique<Scene>(*this, index, e->name);
         ok = e->build ? e->build(*scene, errs) : true;
         if (ok) {

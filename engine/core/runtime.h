@@ -25,6 +25,10 @@ using SceneBuilder = std::function<bool(Scene&, std::vector<std::string>& errors
 struct SceneEntry {
     std::string name;
     SceneBuilder build;
+    // False for a scene no saved progress may open (the bonus level, a test ground).
+    bool continuable = true;
+    // The file it is built from, for messages ("" when it is built another way).
+    std::string file = {};
 };
 
 class SceneManager {
@@ -126,6 +130,7 @@ private:
     std::vector<std::string> loadErrors_;
     double lastLoadSeconds_ = 0;
     double lastLoadWallSeconds_ = 0;
+    bool namedLog_ = false; // this runtime named its scene in the log's messages
     std::unordered_map<std::type_index, void*> services_;
 };
 

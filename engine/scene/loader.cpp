@@ -732,15 +732,23 @@ bool loadBuildList(const fs::path& file, std::vector<BuildListEntry>& out, std::
             continue;
         }
         std::string n = e["name"].get<std::string>(), f = e["file"].get<std::string>();
+        bool continuable = true;
         for (auto& [k, v] : e.items())
-            if (k != "name" && k != "file") fail(p / k, "unknown key \"" + k + "\" of a build list entry");
+            if (k == "continue") {
+                if (v.is_boolean())
+                    continuable = v.get<bool>();
+                else
+                    fail(p / k, "\"continue\" must be true or false");
+            } else if (k != "name" && k != "file") {
+                fail(p / k, "unknown key \"" + k + "\" of a build list entry");
+            }
         if (n.empty()) fail(p / "name", "a scene's name must not be empty");
         if (!safeName(f)) {
             fail(p / "file", "the scene file \"" + f + "\" must be a relative path inside the scenes folder");
             continue;
         }
         if (!names.insert(n).second) fail(p / "name", "the scene name \"" + n + "\" is used twice");
-        out.push_back({n, f});
+        out.push_back({n, f, continuable});
     }
     if (out.empty() && errors.size() == before) fail(Ptr("/scenes"), "the build list has no scenes");
     return errors.size() == before;
@@ -770,7 +778,8 @@ SceneBuilder sceneFromText(std::string text, std::string fileName) {
 
 void installBuildList(Runtime& rt, const std::vector<BuildListEntry>& list) {
     rt.scenes().clear();
-    for (const BuildListEntry& e : list) rt.scenes().add({e.name, sceneFromFile(e.file)});
+    for (const BuildListEntry& e : list)
+        rt.scenes().add({e.name, sceneFromFile(e.file), e.continuable, e.file.string()});
 }
 
 int checkScenes(const DataPaths& p, std::vector<LoadError>& errors) {

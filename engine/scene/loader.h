@@ -64,8 +64,10 @@ SceneBuilder sceneFromText(std::string text, std::string fileName);
 struct BuildListEntry {
     std::string name;
     std::filesystem::path file;
+    bool continuable = true;
 };
 // The build list, scenes/build.json: {"scenes": [{"name": "Menu", "file": "menu.json"}, ...]}.
+// An entry with "continue": false is a scene a saved progress never opens.
 bool loadBuildList(const std::filesystem::path& file, std::vector<BuildListEntry>& out,
                    std::vector<LoadError>& errors);
 // Puts the build list into the runtime's scene manager; scenes load from their files.

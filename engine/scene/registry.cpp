@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
 
 namespace gorvo {
 
@@ -269,7 +270,13 @@ bool readFloat(const Json& v, LoadContext& ctx, double& out) {
         ctx.error("expected a number");
         return false;
     }
-    out = v.get<double>();
+    double d = v.get<double>();
+    // Every number field is a float in the end; past its range it would be infinite.
+    if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        ctx.error("the number " + v.dump() + " is too large for a float");
+        return false;
+    }
+    out = d;
     return true;
 }
 
@@ -287,7 +294,9 @@ bool readNumbers(const Json& v, std::size_t minN, std::size_t maxN, float* out) 
     if (!v.is_array() || v.size() < minN || v.size() > maxN) return false;
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
+        double d = v[i].get<double>();
+        if (!(std::abs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) return false;
+        out[i] = static_cast<float>(d);
     }
     return true;
 }
@@ -296,7 +305,7 @@ bool readNumbers(const Json& v, std::size_t minN, std::size_t maxN, float* out) 
 bool readVec2(const Json& v, LoadContext& ctx, Vec2& out) {
     float f[2];
     if (!readNumbers(v, 2, 2, f)) {
-        ctx.error("expected a 2-vector [x, y]");
+        ctx.error("expected a 2-vector [x, y] of numbers a float holds");
         return false;
     }
     out = {f[0], f[1]};
@@ -306,7 +315,7 @@ bool readVec2(const Json& v, LoadContext& ctx, Vec2& out) {
 bool readVec3(const Json& v, LoadContext& ctx, Vec3& out) {
     float f[3];
     if (!readNumbers(v, 3, 3, f)) {
-        ctx.error("expected a 3-vector [x, y, z]");
+        ctx.error("expected a 3-vector [x, y, z] of numbers a float holds");
         return false;
     }
     out = {f[0], f[1], f[2]};

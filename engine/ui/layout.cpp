@@ -27,6 +27,13 @@ bool parseScreenSize(std::string_view text, Screen& out, std::string& error) {
         error = "the screen size \"" + std::string(text) + "\" is not WIDTHxHEIGHT in pixels (like 1280x720)";
         return false;
     }
+    // The same bounds as the --screen flag's: a screen past them is no device, and a UI laid out
+    // for it costs memory for nothing.
+    if (w < 16 || h < 16 || w > 16384 || h > 16384) {
+        error = "the screen size \"" + std::string(text) +
+                "\" is outside 16 to 16384 pixels a side (WIDTHxHEIGHT, like 1280x720)";
+        return false;
+    }
     out.width = w;
     out.height = h;
     return true;

@@ -1,5 +1,6 @@
 #include "game/flow/game_manager.h"
 
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/config.h"
@@ -39,7 +40,10 @@ void GameManager::onStart() {
         ads->initialize(config ? config->adsGameId : std::string(), false);
     }
     PrefsStore& store = prefs();
-    if (store.hasKey(keys::kLevelManager)) levelmanager = store.getInt(keys::kLevelManager);
+    if (store.hasKey(keys::kLevelManager)) {
+        levelmanager = store.getInt(keys::kLevelManager);
+        checkProgress();
+    }
     if (store.hasKey(keys::kNewGameStarted)) newGameStarted = store.getInt(keys::kNewGameStarted);
     looksens = sliderValue();
     if (store.hasKey(keys::kLookSens)) looksens = store.getFloat(keys::kLookSens);
@@ -104,9 +108,25 @@ void GameManager::clickStart() {
 
 Sequence GameManager::startDelay() {
     co_await wait(0.1);
-    // Saved progress 0..18 opens scene index progress + 1; anything else opens nothing.
-    for (int k = 0; k <= 18; ++k)
-        if (levelmanager == k) scenes().load(k + 1);
+    // Progress 0..18 opens scene index progress + 1; any other value, or one naming a scene the
+    // build list lacks, would leave the loading panel up for ever.
+    checkProgress();
+    scenes().load(levelmanager + 1);
+}
+
+void GameManager::checkProgress() {
+    int target = levelmanager + 1;
+    const SceneEntry* e = levelmanager >= 0 && levelmanager <= 18 ? scenes().entry(target) : nullptr;
+    if (e && e->continuable) return;
+    std::string why =
+        e ? "scene " + std::to_string(target) + " (" + e->name + ") is not one a game continues in"
+          : "there is no scene " + std::to_string(target) + " a continue can open (the build list has " +
+                std::to_string(scenes().count()) + ")";
+    std::string file = prefs().file().empty() ? std::string() : " in " + prefs().file().string();
+    logOnce("progress|" + std::to_string(levelmanager), LogLevel::Warning,
+            "the saved progress \"levelmanager\" = " + std::to_string(levelmanager) + file + ": " + why +
+                "; the game starts anew");
+    levelmanager = 0;
 }
 
 void GameManager::nextLevel() {

@@ -85,6 +85,8 @@ protected:
 
 private:
     void clearStoreForNewGame();
+    // A progress that opens no scene a game continues in is reported and becomes a new start.
+    void checkProgress();
     void advertCheck();
     float sliderValue() const;
     void openAddress(const std::string& address);

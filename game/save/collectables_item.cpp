@@ -3,6 +3,7 @@
 #include "engine/core/scene.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/registry.h"
+#include "engine/scene/scene_checks.h"
 #include "game/flow/names.h"
 #include "game/save/collectables_inventory.h"
 
@@ -41,6 +42,22 @@ GORVO_REGISTER(CollectablesItem) {
         .field("ItemIndex", &C::ItemIndex)
         .field("CollectItemIndex", &C::CollectItemIndex)
         .field("pickUpSound", &C::pickUpSound);
+}
+
+} // namespace gorvo
+
+namespace gorvo {
+
+// A pickup fills one of the album's fifteen slots; any other slot makes taking it do nothing.
+GORVO_SCENE_CHECK(collectableSlots) {
+    report.scene().forEach([&](GameObject& o) {
+        for (CollectablesItem* c : o.getAll<CollectablesItem>())
+            if (c->ItemIndex < 0 || c->ItemIndex > 14)
+                report.warn(&o, "CollectablesItem", "ItemIndex",
+                            "slot " + std::to_string(c->ItemIndex) +
+                                " is not in the album (0 to 14): taking the pickup would fill nothing");
+        return true;
+    });
 }
 
 } // namespace gorvo

@@ -72,6 +72,8 @@ TEST(AudioClipDecode, FilesItCannotReadAreNamedWithTheReason) {
         {wav(1, 6, 22050, 16, std::string(12, '\0')), "only mono and stereo WAV files are supported"},
         {wav(1, 1, 22050, 16, "").substr(0, 28), "the WAV format chunk is cut short"},
         {fmtOnly, "the WAV file has no data chunk"},
+        {wav(1, 1, 22050, 16, ""), "the WAV file has no samples"},
+        {wav(1, 2, 22050, 16, std::string(2, '\0')), "the WAV file has no samples"},
         {std::string("OggS") + std::string(60, 'x'), "the Ogg Vorbis data cannot be decoded"},
     };
     for (const Case& c : cases) {

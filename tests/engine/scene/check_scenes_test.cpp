@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 GORVO_SCENE_CHECK(seededCheck) {
     report.scene().forEach([&](GameObject& o) {
         if (o.name() == "SeededCheckTarget")
-            report.warn(&o, "Doors", "HideTrigger", report.isTemplate() ? "seen in a template" : "seen in a scene");
+            report.warn(&o, "Doors", "HideTrigger",
+                        report.isTemplate() ? "seen in a template" : "seen in a scene");
         return true;
     });
 }
@@ -71,6 +72,60 @@ TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
     EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
     std::string shipped = std::string(GORVO_GAME_BINARY) + " --check-scenes >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(shipped.c_str())), 0);
+    fs::remove_all(dir);
+}
+
+// Values the checker once passed as sound: each is now named, with its file.
+TEST(CheckScenes, NamesValuesThatWouldFailInPlay) {
+    fs::path dir = fs::temp_directory_path() / ("gorvo-check-values-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "templates");
+    fs::create_directories(dir / "assets" / "sounds");
+    fs::create_directories(dir / "assets" / "anim");
+    // A WAV of 16-bit mono at 22050 Hz whose data chunk holds `data`.
+    auto wav = [](const std::string& data) {
+        auto le = [](std::uint32_t v, int n) {
+            std::string s;
+            for (int i = 0; i < n; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+            return s;
+        };
+        return "RIFF" + le(36 + static_cast<std::uint32_t>(data.size()), 4) + "WAVEfmt " + le(16, 4) +
+               le(1, 2) + le(1, 2) + le(22050, 4) + le(44100, 4) + le(2, 2) + le(16, 2) + "data" +
+               le(static_cast<std::uint32_t>(data.size()), 4) + data;
+    };
+    std::ofstream(dir / "assets" / "sounds" / "header_only.wav", std::ios::binary) << wav("");
+    std::ofstream(dir / "assets" / "anim" / "endless.json")
+        << R"({"parameters": [], "clips": {"Still": {"length": 1e38, "curves": []}},
+              "layers": [{"name": "Base", "default": "S", "states": [{"name": "S", "clip": "Still"}]}]})";
+    const std::vector<Seeded> seeded = {
+        {"build.json",
+         R"({"scenes": [{"name": "Values", "file": "values.json", "fog": true}, {"name": "", "file": "good.json"},
+                        {"name": "Slots", "file": "slots.json"}, {"name": "Endless", "file": "endless.json"}]})",
+         "unknown key \"fog\" of a build list entry"},
+        {"good.json", R"({"objects": [{"name": "A"}]})", "a scene's name must not be empty"},
+        {"slots.json", R"({"objects": [
+            {"name": "Slot99", "components": [{"type": "CollectablesItem", "ItemIndex": 99}]},
+            {"name": "SlotMinus3", "components": [{"type": "CollectablesItem", "ItemIndex": -3}]}]})",
+         nullptr},
+        {"values.json", R"({"objects": [
+            {"name": "Far", "position": [1e39, 0, 0]},
+            {"name": "Speaker", "components": [{"type": "AudioSource", "clip": "sounds/header_only.wav"}]}]})",
+         nullptr},
+        {"endless.json", R"({"objects": [
+            {"name": "Endless", "components": [{"type": "Animator", "controller": "anim/endless.json"}]}]})",
+         nullptr},
+    };
+    for (const Seeded& s : seeded) std::ofstream(dir / s.file) << s.text;
+    std::vector<LoadError> errors;
+    checkScenes({dir, dir / "assets"}, errors);
+    std::string all;
+    for (auto& e : errors) all += e.format() + "\n";
+    for (const char* piece :
+         {"unknown key \"fog\" of a build list entry", "a scene's name must not be empty",
+          "slots.json: Slot99: CollectablesItem.ItemIndex: slot 99 is not in the album",
+          "SlotMinus3: CollectablesItem.ItemIndex: slot -3", "values.json:2:", "of numbers a float holds",
+          "header_only.wav", "has no samples", "endless.json", "expected 0 to 3600 seconds"})
+        EXPECT_NE(all.find(piece), std::string::npos) << piece << "\n" << all;
     fs::remove_all(dir);
 }
 

@@ -262,13 +262,11 @@ TEST(UiScreen, ParsesTheScreenOption) {
         const char* text;
         bool ok;
         int w, h;
-    } cases[] = {{"1280x720", true, 1280, 720},
-                 {"800X600", true, 800, 600},
-                 {"1920", false, 0, 0},
-                 {"0x720", false, 0, 0},
-                 {"-5x10", false, 0, 0},
-                 {"12x3y", false, 0, 0},
-                 {"", false, 0, 0}};
+    } cases[] = {{"1280x720", true, 1280, 720},  {"800X600", true, 800, 600},
+                 {"1920", false, 0, 0},          {"0x720", false, 0, 0},
+                 {"-5x10", false, 0, 0},         {"12x3y", false, 0, 0},
+                 {"100000x100000", false, 0, 0}, {"16384x15", false, 0, 0},
+                 {"16384x16", true, 16384, 16},  {"", false, 0, 0}};
     for (auto& c : cases) {
         Screen s{1, 1};
         std::string error;

@@ -1,4 +1,5 @@
 // Game start, continue, spawn points, scene progression, pause, adverts and the level triggers.
+#include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/prefs_store.h"
@@ -111,11 +112,12 @@ TEST_F(FlowFixture, FirstNewGameStartsAtOnceAndASecondAsksFirst) {
 TEST_F(FlowFixture, ContinueOpensTheSceneAfterTheSavedProgress) {
     struct Case {
         int saved;
-        int opens; // -1: nothing opens, the loading panel stays
+        int opens;
         bool advert;
     };
-    for (Case c :
-         {Case{0, 1, false}, Case{5, 6, true}, Case{18, 19, true}, Case{19, -1, true}, Case{-1, -1, false}}) {
+    // Progress that names no scene a continue can open is reported and starts the game anew.
+    for (Case c : {Case{0, 1, false}, Case{5, 6, true}, Case{18, 19, true}, Case{19, 1, false},
+                   Case{-1, 1, false}, Case{1 << 30, 1, false}}) {
         SCOPED_TRACE(c.saved);
         ads = std::make_unique<AdsService>(adSettings);
         rt.provide<AdsService>(ads.get());
@@ -129,13 +131,35 @@ TEST_F(FlowFixture, ContinueOpensTheSceneAfterTheSavedProgress) {
             EXPECT_EQ(scene(), 0); // the advert holds the scene change back
             seconds(1.1);
         }
-        EXPECT_EQ(scene(), c.opens < 0 ? 0 : c.opens);
-        if (c.opens < 0) {
-            EXPECT_TRUE(ui("Loading").activeSelf());
-            frames(120);
-            EXPECT_EQ(scene(), 0);
-        }
+        EXPECT_EQ(scene(), c.opens);
     }
+}
+
+TEST_F(FlowFixture, AProgressNoGameContinuesInIsReportedAndStartsAnew) {
+    // Scene 5 is one no saved progress opens, as the bonus level and the test ground are.
+    std::vector<SceneEntry> list;
+    for (int i = 0; i < 7; ++i) list.push_back(*rt.scenes().entry(i));
+    list[5].continuable = false;
+    rt.scenes().clear();
+    for (auto& e : list) rt.scenes().add(e);
+    std::vector<std::string> said;
+    LogSink old = setLogSink([&](LogLevel, std::string_view m) { said.emplace_back(m); });
+    for (int saved : {4, 6, 18, -5}) {
+        SCOPED_TRACE(saved);
+        said.clear();
+        resetLogOnce();
+        store->setInt("levelmanager", saved);
+        open(0);
+        gm().clickStart();
+        frames(6);
+        EXPECT_EQ(scene(), 1) << "a new start, never the loading panel for ever";
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("\"levelmanager\" = " + std::to_string(saved)), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(saved == 4 ? "(Scene5) is not one a game continues in" : "build list has 7"),
+                  std::string::npos)
+            << said[0];
+    }
+    setLogSink(old);
 }
 
 TEST_F(FlowFixture, SpawnPointTable) {
