@@ -67,8 +67,8 @@ void dumpScene(Runtime& rt, std::ostream& out) {
     });
 }
 
-void traceStore(Runtime& rt, PrefsStore& prefs) {
-    prefs.setObserver([&rt](const PrefEvent& e) {
+void traceStore(Runtime& rt, PrefsStore& prefs, const std::function<void()>& saved) {
+    prefs.setObserver([&rt, &saved](const PrefEvent& e) {
         switch (e.kind) {
         case PrefEvent::Set: {
             nlohmann::ordered_json f = {{"key", e.key},
@@ -82,6 +82,7 @@ void traceStore(Runtime& rt, PrefsStore& prefs) {
         }
         case PrefEvent::Save:
             rt.trace().emit("pref_save");
+            if (saved) saved();
             break;
         case PrefEvent::DeleteAll:
             rt.trace().emit("pref_delete_all");
@@ -242,6 +243,7 @@ struct GameSession::State {
     std::optional<InputFeed> feed;
     std::optional<ScriptRecorder> recorder;
     std::optional<Bot> bot;
+    std::function<void()> storeSaved;
     bool loadedThisFrame = false;
     // The device's settings came from the recording replayed: the settings file is not written.
     bool settingsFromRecording = false;
@@ -362,7 +364,7 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     rt = std::make_unique<Runtime>(seed);
     rt->setPrefs(prefs.get());
     if (o.trace && !rt->trace().open(*o.trace)) return 2;
-    traceStore(*rt, *prefs);
+    traceStore(*rt, *prefs, storeSaved);
     settings.setTrace(&rt->trace());
     settings.askBrightness = !o.headless && !runs;
     rt->provide<DeviceSettingsFile>(&settings);
@@ -560,6 +562,10 @@ bool GameSession::step() {
 int GameSession::finish() {
     return s_->finish();
 }
+void GameSession::onStoreSaved(std::function<void()> saved) {
+    s_->storeSaved = std::move(saved);
+}
+
 Runtime& GameSession::runtime() {
     return *s_->rt;
 }

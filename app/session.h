@@ -29,6 +29,10 @@ public:
     // store closed. Returns the exit status. Safe to call once only.
     int finish();
 
+    // Called after each save of the preference store (the browser copies the file to its
+    // storage then).
+    void onStoreSaved(std::function<void()> saved);
+
     // The runtime, for a platform that must reach it between frames (the page being hidden).
     Runtime& runtime();
 

@@ -4,6 +4,7 @@
 #include "engine/core/scene.h"
 #include "engine/render/font.h"
 #include "engine/render/frame_plan.h"
+#include "engine/render/gl.h"
 #include "engine/render/image_file.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -410,7 +410,7 @@ Renderer::Impl::~Impl() {
 }
 
 bool Renderer::Impl::init(std::string& error) {
-    gles = !epoxy_is_desktop_gl();
+    gles = !gl::isDesktop();
     for (int textured = 0; textured < 2; ++textured) {
         MeshProgram& p = meshPrograms[static_cast<std::size_t>(textured)];
         p.id = program(kMeshVertex, kMeshFragment, gles, error, textured ? "#define SURFACE_TEXTURE\n" : "");
@@ -543,8 +543,8 @@ void Renderer::Impl::makeSurfaces() {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     // Floors are mostly seen at a grazing angle.
-    if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-        epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    if (gl::hasExtension("GL_EXT_texture_filter_anisotropic") ||
+        gl::hasExtension("GL_ARB_texture_filter_anisotropic")) {
         GLfloat most = 1;
         glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
         glTexParameterf(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(most, 8.0f));
@@ -904,10 +904,10 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 std::unique_ptr<Renderer> Renderer::create(std::string& error) {
-    int version = epoxy_gl_version();
+    int version = gl::version();
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (version < (epoxy_is_desktop_gl() ? 33 : 30) || !v) {
+    if (version < (gl::isDesktop() ? 33 : 30) || !v) {
         error = std::string("the game needs OpenGL 3.3 (core profile) or OpenGL ES 3.0; this context has ") +
                 (v ? v : "no version") + " on " + (r ? r : "an unknown renderer");
         return nullptr;

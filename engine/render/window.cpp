@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <epoxy/gl.h>
+#include "engine/render/gl.h"
 #include <thread>
 
 namespace gorvo {
@@ -158,10 +158,14 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
         return nullptr;
     }
 
+#ifdef __EMSCRIPTEN__
+    const bool gles = true; // the browser's WebGL 2 is OpenGL ES 3.0
+#else
+    const bool gles = settings.gles;
+#endif
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, settings.gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        settings.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -174,7 +178,13 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
         return nullptr;
     }
     m.context = SDL_GL_CreateContext(m.window);
-    if (!m.context && settings.gles) {
+#ifdef __EMSCRIPTEN__
+    if (!m.context) {
+        error = std::string("this browser offers no WebGL 2 (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+#endif
+    if (!m.context && gles) {
         error = std::string("this display offers no OpenGL ES 3.0 context (") + SDL_GetError() +
                 "); leave out --gl es to use desktop OpenGL";
         return nullptr;
@@ -190,12 +200,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     gw->glVersion_ = v ? v : "";
     gw->glRenderer_ = r ? r : "";
-    if (!epoxy_is_desktop_gl() && epoxy_gl_version() < 30) {
+    if (!gl::isDesktop() && gl::version() < 30) {
         error = "the game needs OpenGL ES 3.0; found GL_VERSION " + gw->glVersion_ + ", GL_RENDERER " +
                 gw->glRenderer_;
         return nullptr;
     }
-    if (epoxy_is_desktop_gl() && epoxy_gl_version() < 33) {
+    if (gl::isDesktop() && gl::version() < 33) {
         error = "the game needs OpenGL 3.3 (core profile); found GL_VERSION " + gw->glVersion_ +
                 ", GL_RENDERER " + gw->glRenderer_;
         return nullptr;
@@ -400,6 +410,10 @@ void GameWindow::pollEvents(std::vector<WindowEvent>& out) {
 void GameWindow::present() {
     Impl& m = *impl_;
     SDL_GL_SwapWindow(m.window);
+#ifdef __EMSCRIPTEN__
+    // The browser paces the frames: it calls the game once per animation frame.
+    return;
+#endif
     // A minimised window shows nothing; no need to draw it at full speed.
     int cap = minimised_ ? 15 : fpsCap_;
     auto now = std::chrono::steady_clock::now();

@@ -1,0 +1,148 @@
+#ifdef __EMSCRIPTEN__
+#include "app/web.h"
+
+#include "app/options.h"
+#include "app/session.h"
+#include "engine/core/object.h"
+#include "engine/core/runtime.h"
+#include "engine/core/scene.h"
+#include "game/flow/names.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace gorvo {
+
+namespace {
+
+struct WebRun {
+    Options options;
+    std::unique_ptr<GameSession> session;
+    bool storeSaved = false;
+    // The device's settings file as last flushed: a change to it (the settings panel closed)
+    // is flushed to the browser's storage too.
+    long long settingsStamp = -1;
+};
+
+WebRun* run = nullptr;
+
+long long fileStamp(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size;
+}
+
+const char* const kSettingsFile = "/data/config/gorvo/settings.json";
+
+// Copies the saved files from memory to the browser's storage (IndexedDB); the page reports a
+// failure (storage refused or full) and the game goes on.
+void flushStorage() {
+    EM_ASM({
+        if (typeof gorvoFlushStorage === 'function') gorvoFlushStorage();
+    });
+}
+
+void endRun() {
+    emscripten_cancel_main_loop();
+    int status = run->session->finish();
+    run->session.reset();
+    flushStorage();
+    std::cout.flush();
+    std::cerr.flush();
+    EM_ASM({
+        if (typeof gorvoRunEnded === 'function') gorvoRunEnded($0);
+    }, status);
+}
+
+void frame() {
+    if (!run || !run->session) return;
+    // A headless run (a benchmark or a bot's test in the page) plays as fast as the page allows,
+    // giving the browser its turn every few tens of milliseconds.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(run->options.headless ? 40 : 0);
+    do {
+        if (!run->session->step()) {
+            endRun();
+            return;
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    long long stamp = fileStamp(kSettingsFile);
+    if (run->storeSaved || stamp != run->settingsStamp) {
+        run->storeSaved = false;
+        run->settingsStamp = stamp;
+        flushStorage();
+    }
+}
+
+// The page is hidden (another tab or app): the game pauses as on losing focus. The page
+// itself silences the sound at once, since no frame runs while it is hidden.
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (!e->hidden) return EM_FALSE;
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&ev);
+    flushStorage();
+    return EM_FALSE;
+}
+
+} // namespace
+
+int runWeb(int argc, char** argv) {
+    // The page mounts the browser's persisted storage at /data before the game starts; the
+    // preferences and the device's settings live there.
+    setenv("XDG_DATA_HOME", "/data", 1);
+    setenv("XDG_CONFIG_HOME", "/data/config", 1);
+    setenv("HOME", "/data", 1);
+
+    run = new WebRun;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    if (!parseOptions(args, run->options, error)) {
+        std::cerr << "gorvo: " << error << '\n';
+        return 2;
+    }
+    int status = 0;
+    run->session = GameSession::start(run->options, std::cout, std::cerr, {}, status);
+    if (!run->session) {
+        std::cerr << "gorvo: the game cannot start (status " << status << ")\n";
+        return status == 0 ? 0 : status;
+    }
+    run->session->onStoreSaved([] { run->storeSaved = true; });
+    run->settingsStamp = fileStamp(kSettingsFile);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
+    EM_ASM({
+        if (typeof gorvoStarted === 'function') gorvoStarted();
+    });
+    emscripten_set_main_loop(frame, 0, 0);
+    return 0;
+}
+
+} // namespace gorvo
+
+// What the page's tests ask of the running game: where the player stands, "x y z", or "" when
+// there is no player in the scene.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
+    static std::string text;
+    text.clear();
+    if (!gorvo::run || !gorvo::run->session) return text.c_str();
+    gorvo::Scene* s = gorvo::run->session->runtime().scene();
+    if (!s) return text.c_str();
+    gorvo::GameObject* player = s->find(gorvo::names::kFPSController);
+    if (!player) return text.c_str();
+    gorvo::Vec3 p = player->transform().position();
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f", p.x, p.y, p.z);
+    text = buf;
+    return text.c_str();
+}
+#endif
