@@ -84,7 +84,6 @@ private:
     CentreFn centreOf_;
     std::size_t next_ = 0;
     std::size_t nextSetting_ = 0;
-    bool captureGiven_ = false;
 };
 
 // The pointer id that script clicks use, apart from the fingers a script moves itself.

@@ -9,12 +9,11 @@
 #include "game/flow/names.h"
 
 #include <SDL.h>
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <emscripten.h>
+#include <emscripten/html5.h>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -48,7 +47,7 @@ const char* const kSettingsFile = "/data/config/gorvo/settings.json";
 // failure (storage refused or full) and the game goes on.
 void flushStorage() {
     EM_ASM({
-        if (typeof gorvoFlushStorage === 'function') gorvoFlushStorage();
+        if (typeof gorvoFlushStorage == = 'function') gorvoFlushStorage();
     });
 }
 
@@ -59,9 +58,11 @@ void endRun() {
     flushStorage();
     std::cout.flush();
     std::cerr.flush();
-    EM_ASM({
-        if (typeof gorvoRunEnded === 'function') gorvoRunEnded($0);
-    }, status);
+    EM_ASM(
+        {
+            if (typeof gorvoRunEnded == = 'function') gorvoRunEnded($0);
+        },
+        status);
 }
 
 void frame() {
@@ -103,6 +104,7 @@ int runWeb(int argc, char** argv) {
     setenv("XDG_DATA_HOME", "/data", 1);
     setenv("XDG_CONFIG_HOME", "/data/config", 1);
     setenv("HOME", "/data", 1);
+    setenv("GORVO_FONT", GORVO_WEB_FONT_PATH, 0);
 
     run = new WebRun;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -121,7 +123,7 @@ int runWeb(int argc, char** argv) {
     run->settingsStamp = fileStamp(kSettingsFile);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
     EM_ASM({
-        if (typeof gorvoStarted === 'function') gorvoStarted();
+        if (typeof gorvoStarted == = 'function') gorvoStarted();
     });
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
@@ -144,5 +146,24 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
     std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f", p.x, p.y, p.z);
     text = buf;
     return text.c_str();
+}
+
+// The page is hidden or shown, or a gesture came: the browser's sound is suspended at once (no
+// frame runs while the page is hidden, so the game cannot mute it itself) or resumed (browsers
+// hold sound until the player's first gesture).
+extern "C" EMSCRIPTEN_KEEPALIVE void gorvo_page_audio(int on) {
+    EM_ASM(
+        {
+            if (typeof AL == = 'undefined' || !AL.contexts) return;
+            for (var id in AL.contexts) {
+                var c = AL.contexts[id];
+                if (!c || !c.audioCtx) continue;
+                if ($0)
+                    c.audioCtx.resume();
+                else
+                    c.audioCtx.suspend();
+            }
+        },
+        on);
 }
 #endif

@@ -103,3 +103,10 @@ add_link_options("SHELL:-s ALLOW_MEMORY_GROWTH=1" -lidbfs.js)
 
 # Where the data bundle (config/, scenes/, assets/) is mounted in the module's file system.
 set(GORVO_WEB_DATA_DIR "/gorvo" CACHE STRING "Folder of the web build's data bundle in its virtual file system")
+
+# What the web compiler's C++ library lacks (std::coroutine_handle outside std::experimental,
+# floating-point to_chars), supplied by two small headers of our own.
+add_compile_options("SHELL:-isystem ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web/include"
+    "SHELL:-include gorvo_web_compat.h" -Wno-deprecated-experimental-coroutine
+    # EM_ASM blocks name their arguments $0, $1...
+    -Wno-dollar-in-identifier-extension)

@@ -186,13 +186,17 @@ private:
 };
 
 // ALSA's error handler type, without ALSA's headers: OpenAL Soft loads the library itself.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  ...);
 extern "C" void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a sound card OpenAL Soft and the ALSA library it loads fill the terminal before the
 // game's own one-line warning. They keep quiet unless GORVO_AUDIO_DEBUG asks for their lines
 // (or OpenAL's own ALSOFT_LOGLEVEL is set).
 void quietAudioLibraries() {
+#ifdef __EMSCRIPTEN__
+    return; // the browser's sound has no ALSA and says nothing on the terminal
+#endif
     static bool done = false;
     if (done) return;
     done = true;

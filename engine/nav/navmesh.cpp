@@ -1,6 +1,7 @@
 // Building the navigation mesh with Recast, tile by tile, and reading its settings.
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/threads.h"
 #include "engine/nav/nav_world.h"
 
 #include <DetourNavMeshBuilder.h>
@@ -364,7 +365,7 @@ NavBuildPtr startNavMeshBuild(std::vector<Vec3> triangles, const NavSettings& s,
     b.tiles.resize(b.todo.size());
     b.tiled = true;
 
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned cores = kHelperThreads ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
     std::size_t threads = std::min<std::size_t>({cores, b.todo.size(), 8});
     b.logs.push_back(std::make_unique<RecastLog>(sceneName)); // the one that waits
     for (std::size_t t = 1; t < threads; ++t) {

@@ -3,8 +3,8 @@
 // libepoxy (desktop OpenGL 3.3 or OpenGL ES 3.0, whichever context the window got); in the
 // browser they are WebGL 2, which is OpenGL ES 3.0 with the browser's own headers.
 #ifdef __EMSCRIPTEN__
-#include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <GLES3/gl3.h>
 #else
 #include <epoxy/gl.h>
 #endif

@@ -1,5 +1,7 @@
 #include "engine/render/surfaces.h"
 
+#include "engine/core/threads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <future>
@@ -221,6 +223,10 @@ void startLocked(Making& m) {
     m.started = true;
     for (int k = 0; k < kFloorSurfaces; ++k) {
         auto kind = static_cast<SurfaceKind>(k + 1);
+        if (!kHelperThreads) {
+            m.parts.push_back(std::async(std::launch::deferred, chainOf, kind));
+            continue;
+        }
         try {
             m.parts.push_back(std::async(std::launch::async, chainOf, kind));
         } catch (const std::system_error&) {
