@@ -6,6 +6,7 @@
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/ui/ui.h"
 #include "game/flow/names.h"
 
 #include <SDL.h>
@@ -144,6 +145,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
     gorvo::Vec3 p = player->transform().position();
     char buf[96];
     std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f", p.x, p.y, p.z);
+    text = buf;
+    return text.c_str();
+}
+
+// Where a shown on-screen element is, for the page's tests to tap it as a player would: "x y"
+// in the drawing's pixels from its bottom left corner, or "" when it is not on the screen.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_ui_point(const char* path) {
+    static std::string text;
+    text.clear();
+    if (!gorvo::run || !gorvo::run->session || !path) return text.c_str();
+    gorvo::Scene* s = gorvo::run->session->runtime().scene();
+    gorvo::GameObject* o = s ? s->findPath(path) : nullptr;
+    if (!o || !o->activeInHierarchy() || !gorvo::canvasOf(*o)) return text.c_str();
+    gorvo::Vec2 p = gorvo::screenCenter(*o);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f %.1f", p.x, p.y);
     text = buf;
     return text.c_str();
 }

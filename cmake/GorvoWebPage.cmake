@@ -27,7 +27,7 @@ target_link_options(gorvo PRIVATE
     "SHELL:-s INITIAL_MEMORY=67108864"
     "SHELL:-s FORCE_FILESYSTEM=1"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=FS,UTF8ToString,ccall,addRunDependency,removeRunDependency"
-    "SHELL:-s EXPORTED_FUNCTIONS=_main,_gorvo_player_position,_gorvo_page_audio"
+    "SHELL:-s EXPORTED_FUNCTIONS=_main,_gorvo_player_position,_gorvo_page_audio,_gorvo_ui_point"
     "SHELL:${_preload}")
 target_compile_definitions(gorvo_app PRIVATE
     GORVO_WEB_FONT_PATH="${GORVO_WEB_DATA_DIR}/fonts/DejaVuSans.ttf")
