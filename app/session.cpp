@@ -16,6 +16,7 @@
 #include "engine/platform/device_settings.h"
 #include "engine/platform/links.h"
 #include "engine/platform/prefs_store.h"
+#include "engine/platform/quit.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 
@@ -235,6 +236,11 @@ struct GameSession::State {
     DeviceSettingsFile settings;
     Screen screen;
     std::optional<DeviceLanguage> language;
+#ifdef __EMSCRIPTEN__
+    QuitSupport quit{false}; // a page cannot close itself: the player closes the tab
+#else
+    QuitSupport quit;
+#endif
     std::unique_ptr<Runtime> rt;
     std::unique_ptr<AdsService> ads;
     std::unique_ptr<WebLinks> links;
@@ -375,6 +381,7 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     rt->provide<WebLinks>(links.get());
     rt->provide<Screen>(&screen);
     rt->provide<DeviceLanguage>(&*language);
+    rt->provide<QuitSupport>(&quit);
 
     std::string platformError;
     if (!platform->open(*rt, screen, *ads, platformError)) {

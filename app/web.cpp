@@ -47,9 +47,7 @@ const char* const kSettingsFile = "/data/config/gorvo/settings.json";
 // Copies the saved files from memory to the browser's storage (IndexedDB); the page reports a
 // failure (storage refused or full) and the game goes on.
 void flushStorage() {
-    EM_ASM({
-        if (typeof gorvoFlushStorage == = 'function') gorvoFlushStorage();
-    });
+    emscripten_run_script("if (typeof gorvoFlushStorage == 'function') gorvoFlushStorage();");
 }
 
 void endRun() {
@@ -59,11 +57,9 @@ void endRun() {
     flushStorage();
     std::cout.flush();
     std::cerr.flush();
-    EM_ASM(
-        {
-            if (typeof gorvoRunEnded == = 'function') gorvoRunEnded($0);
-        },
-        status);
+    std::string ended =
+        "if (typeof gorvoRunEnded == 'function') gorvoRunEnded(" + std::to_string(status) + ");";
+    emscripten_run_script(ended.c_str());
 }
 
 void frame() {
@@ -123,17 +119,15 @@ int runWeb(int argc, char** argv) {
     run->session->onStoreSaved([] { run->storeSaved = true; });
     run->settingsStamp = fileStamp(kSettingsFile);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
-    EM_ASM({
-        if (typeof gorvoStarted == = 'function') gorvoStarted();
-    });
+    emscripten_run_script("if (typeof gorvoStarted == 'function') gorvoStarted();");
     emscripten_set_main_loop(frame, 0, 0);
     return 0;
 }
 
 } // namespace gorvo
 
-// What the page's tests ask of the running game: where the player stands, "x y z", or "" when
-// there is no player in the scene.
+// What the page's tests ask of the running game: where the player stands and where he looks,
+// "x y z heading", or "" when there is no player in the scene.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
     static std::string text;
     text.clear();
@@ -143,8 +137,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
     gorvo::GameObject* player = s->find(gorvo::names::kFPSController);
     if (!player) return text.c_str();
     gorvo::Vec3 p = player->transform().position();
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f", p.x, p.y, p.z);
+    float heading = player->transform().eulerAngles().y;
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%.3f %.3f %.3f %.2f", p.x, p.y, p.z, heading);
     text = buf;
     return text.c_str();
 }
@@ -169,18 +164,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_ui_point(const char* path) {
 // frame runs while the page is hidden, so the game cannot mute it itself) or resumed (browsers
 // hold sound until the player's first gesture).
 extern "C" EMSCRIPTEN_KEEPALIVE void gorvo_page_audio(int on) {
-    EM_ASM(
-        {
-            if (typeof AL == = 'undefined' || !AL.contexts) return;
-            for (var id in AL.contexts) {
-                var c = AL.contexts[id];
-                if (!c || !c.audioCtx) continue;
-                if ($0)
-                    c.audioCtx.resume();
-                else
-                    c.audioCtx.suspend();
-            }
-        },
-        on);
+    // clang-format off
+    EM_ASM({
+        if (typeof AL == 'undefined' || !AL.contexts) return;
+        for (var id in AL.contexts) {
+            var c = AL.contexts[id];
+            if (c && c.audioCtx) { if ($0) c.audioCtx.resume(); else c.audioCtx.suspend(); }
+        }
+    }, on);
+    // clang-format on
 }
 #endif

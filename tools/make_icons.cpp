@@ -47,18 +47,20 @@ RgbaImage icon(const Font& font, int size) {
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             float in = std::clamp(mr - std::hypot(x + 0.5f - mx, y + 0.5f - my) + 0.5f, 0.0f, 1.0f);
-            float cut = std::clamp(mr * 0.86f - std::hypot(x + 0.5f - mx - mr * 0.45f, y + 0.5f - my + mr * 0.12f) +
-                                       0.5f,
-                                   0.0f, 1.0f);
+            float cut = std::clamp(
+                mr * 0.86f - std::hypot(x + 0.5f - mx - mr * 0.45f, y + 0.5f - my + mr * 0.12f) + 0.5f, 0.0f,
+                1.0f);
             blend(im, x, y, {214, 222, 236}, in * (1 - cut));
         }
     // The title's red "G", centred low.
     int g = font.glyphIndex(U'G');
     Font::Bitmap b = font.rasterise(g, s * 0.56f);
-    int left = (size - b.width) / 2 - static_cast<int>(s * 0.04f), top = static_cast<int>(s * 0.58f) - b.height / 2;
+    int left = (size - b.width) / 2 - static_cast<int>(s * 0.04f),
+        top = static_cast<int>(s * 0.58f) - b.height / 2;
     for (int y = 0; y < b.height; ++y)
         for (int x = 0; x < b.width; ++x)
-            blend(im, left + x, top + y, {176, 24, 24}, b.alpha[static_cast<std::size_t>(y * b.width + x)] / 255.0f);
+            blend(im, left + x, top + y, {176, 24, 24},
+                  b.alpha[static_cast<std::size_t>(y * b.width + x)] / 255.0f);
     return im;
 }
 
@@ -76,7 +78,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     for (int size : {180, 192, 512}) {
-        std::filesystem::path file = std::filesystem::path(argv[1]) / ("icon-" + std::to_string(size) + ".png");
+        std::filesystem::path file =
+            std::filesystem::path(argv[1]) / ("icon-" + std::to_string(size) + ".png");
         if (!writePngFile(file, icon(*font, size), error)) {
             std::fprintf(stderr, "make_icons: %s\n", error.c_str());
             return 1;

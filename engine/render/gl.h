@@ -3,8 +3,9 @@
 // libepoxy (desktop OpenGL 3.3 or OpenGL ES 3.0, whichever context the window got); in the
 // browser they are WebGL 2, which is OpenGL ES 3.0 with the browser's own headers.
 #ifdef __EMSCRIPTEN__
-#include <GLES2/gl2ext.h>
 #include <GLES3/gl3.h>
+// The extensions' names (anisotropic filtering) come after the functions they extend.
+#include <GLES2/gl2ext.h>
 #else
 #include <epoxy/gl.h>
 #endif

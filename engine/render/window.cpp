@@ -4,8 +4,12 @@
 #include "engine/render/gl.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -169,7 +173,12 @@ std::unique_ptr<GameWindow> GameWindow::open(const WindowSettings& settings, std
                         gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+#ifdef __EMSCRIPTEN__
+    // The canvas's own pixels are set to the screen's by fitCanvas, within what a phone can draw.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+#else
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (settings.hidden) flags |= SDL_WINDOW_HIDDEN;
     m.window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 settings.width, settings.height, flags);
@@ -228,10 +237,39 @@ void GameWindow::setFpsCap(int cap) {
     fpsCap_ = cap >= 0 ? cap : (vsync_ ? 0 : 60);
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// A phone's screen has more pixels than its GPU can fill every frame (2400x1080 and more): the
+// canvas draws at the device's pixel ratio up to about a megapixel and a half, and the browser
+// scales the picture to the screen.
+constexpr double kMostCanvasPixels = 1.5e6;
+
+void fitCanvas() {
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS)
+        return;
+    double area = std::max(1.0, cssWidth * cssHeight);
+    double scale = std::clamp(std::sqrt(kMostCanvasPixels / area), 1.0, emscripten_get_device_pixel_ratio());
+    int width = std::max(1, static_cast<int>(std::lround(cssWidth * scale)));
+    int height = std::max(1, static_cast<int>(std::lround(cssHeight * scale)));
+    int now = 0, nowHeight = 0;
+    emscripten_get_canvas_element_size("#canvas", &now, &nowHeight);
+    if (now != width || nowHeight != height) emscripten_set_canvas_element_size("#canvas", width, height);
+}
+} // namespace
+#endif
+
 void GameWindow::updateSizes() {
+#ifdef __EMSCRIPTEN__
+    fitCanvas();
+#endif
     int ww = 0, wh = 0, dw = 0, dh = 0;
     SDL_GetWindowSize(impl_->window, &ww, &wh);
+#ifdef __EMSCRIPTEN__
+    emscripten_get_canvas_element_size("#canvas", &dw, &dh);
+#else
     SDL_GL_GetDrawableSize(impl_->window, &dw, &dh);
+#endif
     drawableWidth_ = std::max(dw, 1);
     drawableHeight_ = std::max(dh, 1);
     pointers_.setSizes(ww, wh, drawableWidth_, drawableHeight_);
@@ -255,6 +293,10 @@ void GameWindow::setMouseCaptured(bool captured) {
 
 void GameWindow::pollEvents(std::vector<WindowEvent>& out) {
     Impl& m = *impl_;
+#ifdef __EMSCRIPTEN__
+    // The page's size changes outside the game's frames (a turn of the phone, the full screen).
+    updateSizes();
+#endif
     devices_.mouseMotion = Vec2(0);
     std::vector<Key>& held = devices_.keysHeld;
     std::vector<PointerEvent> pointers;
