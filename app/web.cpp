@@ -32,6 +32,7 @@ struct WebRun {
     // The device's settings file as last flushed: a change to it (the settings panel closed)
     // is flushed to the browser's storage too.
     long long settingsStamp = -1;
+    bool shown = false;
 };
 
 WebRun* run = nullptr;
@@ -73,6 +74,11 @@ void frame() {
             return;
         }
     } while (std::chrono::steady_clock::now() < until);
+    if (!run->shown) {
+        run->shown = true;
+        emscripten_run_script("console.log('gorvo: first frame shown ' + performance.now().toFixed(0) + "
+                              "' ms after the page began')");
+    }
     long long stamp = fileStamp(kSettingsFile);
     if (run->storeSaved || stamp != run->settingsStamp) {
         run->storeSaved = false;

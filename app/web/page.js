@@ -126,6 +126,8 @@
     if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   };
   window.gorvoRunEnded = function (status) {
+    // The module's memory only grows: its size now is the most the run ever used.
+    if (Module.HEAP8) console.log('gorvo: memory at most ' + Module.HEAP8.length + ' bytes');
     console.log('gorvo: the run ended with status ' + status);
     problem(status === 0 ? 'The game has ended.' : 'The game stopped (status ' + status + ').', true);
     $('retry').textContent = 'Play again';
