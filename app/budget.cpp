@@ -2,6 +2,10 @@
 
 #include "engine/render/renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +17,11 @@
 namespace gorvo {
 
 double threadCpuSeconds() {
+#ifdef __EMSCRIPTEN__
+    // A browser keeps no processor clock per thread; the game's one thread is busy for the
+    // whole of its frame, so the page's clock measures the same.
+    return emscripten_get_now() * 1e-3;
+#endif
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;

@@ -75,6 +75,7 @@
   }
   let syncing = false;
   let again = false;
+  let tries = 0;
   window.gorvoFlushStorage = function () {
     if (storage !== 'ok') return;
     if (syncing) {
@@ -84,11 +85,18 @@
     syncing = true;
     Module.FS.syncfs(false, (err) => {
       syncing = false;
-      if (err) storageRefused(err && err.message ? err.message : String(err));
-      else console.debug('gorvo: saves kept');
+      if (err && err.errno !== undefined && ++tries < 5) {
+        // A file of the module's changed under the copy (the game went on meanwhile): again.
+        again = true;
+      } else if (err) {
+        storageRefused(err.message || String(err));
+      } else {
+        tries = 0;
+        console.debug('gorvo: saves kept');
+      }
       if (again) {
         again = false;
-        window.gorvoFlushStorage();
+        setTimeout(window.gorvoFlushStorage, 50);
       }
     });
   };

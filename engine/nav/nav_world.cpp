@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/threads.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/shapes.h"
 
@@ -242,10 +243,14 @@ void NavWorld::startTileJob(Vec3 lo, Vec3 hi) {
     auto work = [j, tris = meshTriangles(), layout = layout_, settings = settings_, name = scene_.name(),
                  width = mesh_->getParams()->tileWidth, lo,
                  hi] { j->result.emplace(buildTiles(layout, width, tris, settings, lo, hi, name)); };
-    try {
-        j->thread = std::thread(std::move(work));
-    } catch (const std::system_error&) {
-        work(); // no thread to be had: built here, put in at the same step all the same
+    if (!kHelperThreads) {
+        work(); // no threads in this build: built here, put in at the same step all the same
+    } else {
+        try {
+            j->thread = std::thread(std::move(work));
+        } catch (const std::system_error&) {
+            work(); // no thread to be had: built here, put in at the same step all the same
+        }
     }
     job_ = std::move(job);
 }

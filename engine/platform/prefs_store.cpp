@@ -220,7 +220,14 @@ OpenResult openFile(const fs::path& file) {
 
     // Only the process being killed is guarded against, not power loss, so NORMAL is enough.
     // The write transaction doubles as the check that the file and its directory are writable.
+#ifdef __EMSCRIPTEN__
+    // In the browser the file lives in memory, and the page copies it to the browser's storage
+    // over the next frames; a journal file that comes and goes meanwhile would break the copy.
+    // A transaction never spans frames, so the file the copy reads is always a committed one.
+    std::string setup = "PRAGMA journal_mode=MEMORY; BEGIN IMMEDIATE;"
+#else
     std::string setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; BEGIN IMMEDIATE;"
+#endif
                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL,"
                         " type INTEGER NOT NULL, ivalue INTEGER, fvalue REAL) WITHOUT ROWID;"
                         "PRAGMA application_id=" +

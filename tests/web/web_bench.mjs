@@ -50,7 +50,10 @@ rmSync(data, { recursive: true, force: true });
 const desktop = budgetRows(desktopOut.split('\n'));
 
 // The web build, in the browser.
-const server = spawn(process.execPath, [join(here, 'serve.mjs'), webDir, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+// Cross-origin isolated, so that the page's clock reads to a few microseconds (not 0.1 ms).
+const server = spawn(process.execPath, [join(here, 'serve.mjs'), webDir, '0', '--isolated'], {
+  stdio: ['ignore', 'pipe', 'inherit'],
+});
 const port = await new Promise((ok) => server.stdout.once('data', (d) => ok(Number(String(d).trim()))));
 const base = `http://127.0.0.1:${port}/`;
 const chromium =
@@ -87,7 +90,9 @@ const until = async (test, seconds, what) => {
 };
 
 // The first start: a browser that has never seen the game.
-const first = await withPage(base, async (page, lines) => {
+let first;
+try {
+  first = await withPage(base, async (page, lines) => {
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   let bytes = 0;
@@ -97,18 +102,31 @@ const first = await withPage(base, async (page, lines) => {
   const ms = Number(lines.find((l) => l.startsWith('gorvo: first frame shown')).match(/(\d+) ms/)[1]);
   return { ms, bytes };
 });
+} catch (e) {
+  server.kill();
+  throw e;
+}
 
-const web = await withPage(`${base}?headless&budget&bot=${routeName}`, async (page, lines) => {
+let web;
+try {
+  web = await withPage(`${base}?headless&budget&bot=${routeName}`, async (page, lines) => {
   await page.goto(`${base}?headless&budget&bot=${routeName}`);
   await until(() => lines.some((l) => l.startsWith('gorvo: the run ended')), 600, 'the route to end');
-  if (!lines.includes('gorvo: the run ended with status 0')) throw new Error('the bot failed in the page');
+  if (!lines.includes('gorvo: the run ended with status 0')) {
+    for (const l of lines.filter((l) => l.startsWith('gorvo:')).slice(-8)) console.error('  ' + l);
+    throw new Error('the bot failed in the page');
+  }
   const memory = Number((lines.find((l) => l.startsWith('gorvo: memory at most')) || '0').match(/(\d+)/)[1]);
   return { rows: budgetRows(lines), memory, lines };
 });
-server.kill();
+} finally {
+  server.kill();
+}
 
 console.log(`== the web build against the desktop build: ${routeName}, headless, on this machine`);
-console.log('scene               frames  desktop median ms  web median ms  ratio  desktop p99  web p99  web worst');
+console.log(
+  'scene               frames  desktop median ms  web median ms  ratio  desktop p99  web p99  web worst  desktop build ms  web build ms',
+);
 for (const [name, d] of desktop) {
   const w = web.rows.get(name);
   if (!w) continue;
@@ -118,11 +136,20 @@ for (const [name, d] of desktop) {
       .toFixed(3)
       .padStart(14)} ${ratio.padStart(6)} ${d.p99.toFixed(3).padStart(12)} ${w.p99.toFixed(3).padStart(8)} ${w.worst
       .toFixed(3)
-      .padStart(10)}`,
+      .padStart(10)} ${d.build.toFixed(1).padStart(17)} ${w.build.toFixed(1).padStart(13)}`,
   );
 }
-const speed = web.lines.find((l) => l.startsWith('simulated'));
-if (speed) console.log(`web: ${speed}`);
+// The whole run's real time over its frames (scene builds included), which no clock's grain blurs.
+const mean = (lines) => {
+  const m = lines.find((l) => l.startsWith('simulated'))?.match(/in ([\d.]+) s of real time/);
+  return m ? Number(m[1]) : NaN;
+};
+const frames = [...web.rows.values()].reduce((n, r) => n + r.frames, 0);
+const desktopMs = (mean(desktopOut.split('\n')) * 1000) / frames;
+const webMs = (mean(web.lines) * 1000) / frames;
+console.log(
+  `whole run, real time a frame: desktop ${desktopMs.toFixed(3)} ms, web ${webMs.toFixed(3)} ms: ${(webMs / desktopMs).toFixed(2)}x`,
+);
 console.log(`first start from the local server to the first frame shown: ${first.ms} ms`);
 console.log(`downloaded by a first start, as served (gzip): ${(first.bytes / 1048576).toFixed(2)} MB`);
 console.log(`the module's memory at its largest over the route: ${(web.memory / 1048576).toFixed(0)} MB`);

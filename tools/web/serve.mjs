@@ -1,13 +1,17 @@
-// Serves the web build on this machine: node tools/web/serve.mjs DIR [PORT]
+// Serves the web build on this machine: node tools/web/serve.mjs DIR [PORT] [--isolated]
 // Only on 127.0.0.1, only files inside DIR, with the MIME types a browser needs (WebAssembly
 // must be application/wasm) and gzip where the browser takes it, as a static host would.
+// --isolated adds the headers that make the page cross-origin isolated (what a build with
+// threads needs, and what gives the page's clock its fine resolution for the benchmark).
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-const root = resolve(process.argv[2] || 'build/web');
-const port = Number(process.argv[3] || 8080);
+const isolated = process.argv.includes('--isolated');
+const plain = process.argv.slice(2).filter((a) => a !== '--isolated');
+const root = resolve(plain[0] || 'build/web');
+const port = Number(plain[1] || 8080);
 if (!Number.isInteger(port) || port < 0 || port > 65535) {
   console.error(`gorvo: ${process.argv[3]} is not a port`);
   process.exit(2);
@@ -54,6 +58,10 @@ const server = createServer(async (req, res) => {
       'Cache-Control': 'no-cache',
       'X-Content-Type-Options': 'nosniff',
     };
+    if (isolated) {
+      headers['Cross-Origin-Opener-Policy'] = 'same-origin';
+      headers['Cross-Origin-Embedder-Policy'] = 'require-corp';
+    }
     let body = await readFile(file);
     if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && type !== 'image/png') {
       let z = zipped.get(file);
