@@ -56,10 +56,12 @@ void GameManager::onFrame() {
     // Escape (and the pad's Start, which the window turns into Escape) opens and closes the
     // pause menu on the desktop, as the on-screen pause button and Resume do.
     if (pauseMenu && input().keyDown(Key::Escape)) {
-        if (paused)
+        if (paused) {
+            SettingsOff(); // as the Resume button does: the sensitivity set in the menu is kept
             Resume();
-        else
+        } else {
             Pause();
+        }
     }
     if (!paused) advertCheck();
 }

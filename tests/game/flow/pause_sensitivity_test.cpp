@@ -1,6 +1,7 @@
 // The pause menu's camera-sensitivity slider, as shipped: the value a player sets there is stored
-// when the menu closes (Resume, Restart or Menu), so the next scene, a restart after a catch, or
-// the next run starts with it.
+// when the menu closes (Resume, Restart, Menu, Quit or Escape), so the next scene, a restart after a catch,
+// or the next run starts with it.
+#include "engine/core/input.h"
 #include "engine/core/runtime.h"
 #include "engine/platform/ads.h"
 #include "engine/platform/prefs_store.h"
@@ -14,7 +15,8 @@ namespace gorvo {
 namespace {
 
 TEST(PauseSensitivity, TheSliderSetInThePauseMenuIsStoredWhenTheMenuCloses) {
-    for (const char* button : {"Resume", "Restart", "Menu"}) {
+    // The pause menu's buttons, and Escape, which closes it on the desktop.
+    for (const char* button : {"Resume", "Restart", "Menu", "Quit", "Escape"}) {
         SCOPED_TRACE(button);
         auto store = PrefsStore::inMemory();
         AdsService ads{AdsSettings{false}};
@@ -31,9 +33,17 @@ TEST(PauseSensitivity, TheSliderSetInThePauseMenuIsStoredWhenTheMenuCloses) {
         ASSERT_NE(slider, nullptr);
         float chosen = slider->value > 40 ? 20 : 60;
         slider->setValue(chosen);
-        s.findPath(std::string("GameManager/Canvas/PauseMenu/") + button)->get<Button>()->click();
+        if (std::string(button) == "Escape") {
+            rt.input().queueKey(Key::Escape, true);
+            rt.frame(1.0 / 60);
+            rt.input().queueKey(Key::Escape, false);
+            EXPECT_FALSE(s.findPath("GameManager/Canvas/PauseMenu")->activeSelf());
+        } else {
+            s.findPath(std::string("GameManager/Canvas/PauseMenu/") + button)->get<Button>()->click();
+        }
         ASSERT_TRUE(store->hasKey("looksens"));
         EXPECT_FLOAT_EQ(store->getFloat("looksens"), chosen);
+        if (std::string(button) == "Quit") continue; // the run ends
         // The menu opens at the end of the frame; the others are followed by a reload.
         if (std::string(button) != "Menu") {
             std::vector<std::string> errors;
