@@ -933,7 +933,7 @@ O house2() {
     // Bedroom 3, the child's room.
     f.child(put("kit/Bed", "Bed3", 6.6, kUpper, 7.3).scale(0.85, 0.85, 0.8));
     f.child(put("kit/Wardrobe", "Wardrobe3", 7.45, kUpper, 10, 270));
-    f.child(put("kit/Drawers", "Drawers3", 4.8, kUpper, 11.67, 180));
+    f.child(put("kit/Drawers", "Drawers3", 3.9, kUpper, 11.67, 180));
     f.child(put("kit/ToyBox", "ToyBox", 6.2, kUpper, 11.5, 180));
     f.child(put("kit/TableLamp", "NightLight", 7.6, kUpper + 0.0, 6.5));
     // Bathroom.

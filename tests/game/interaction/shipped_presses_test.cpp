@@ -14,6 +14,8 @@
 #include "tests/game/interaction/presses.h"
 #include "tests/shipped_build_list.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -63,6 +65,112 @@ TEST(ShippedPresses, AtEverySpawnPointOnePressActsOnOneThingAndTheUseButtonShows
         }
     }
     EXPECT_GE(checked, 20);
+}
+
+// Anywhere a player may stand, not only on the story's way: the volumes of things that act on a
+// press lie farther apart than the player's probe reaches across (its diagonal on the ground),
+// or a storey apart. Each volume is taken as its box's footprint on the ground and its height.
+struct Footprint {
+    std::vector<Vec2> corners; // x, z
+    float y0 = 0, y1 = 0;
+    std::string path;
+};
+
+float distanceToSegment(Vec2 p, Vec2 a, Vec2 b) {
+    Vec2 ab = b - a;
+    float t = glm::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-9f), 0.0f, 1.0f);
+    return glm::length(p - (a + ab * t));
+}
+
+bool inside(Vec2 p, const std::vector<Vec2>& poly) {
+    bool in = false;
+    for (std::size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+            p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+            in = !in;
+    return in;
+}
+
+// The distance between two footprints on the ground, 0 where they overlap.
+float gap(const Footprint& a, const Footprint& b) {
+    if (inside(a.corners[0], b.corners) || inside(b.corners[0], a.corners)) return 0;
+    float d = 1e9f;
+    for (int k = 0; k < 2; ++k) {
+        const Footprint& p = k ? b : a;
+        const Footprint& q = k ? a : b;
+        for (Vec2 c : p.corners)
+            for (std::size_t i = 0; i < q.corners.size(); ++i)
+                d = std::min(d, distanceToSegment(c, q.corners[i], q.corners[(i + 1) % q.corners.size()]));
+    }
+    return d;
+}
+
+std::vector<Footprint> footprints(Scene& s) {
+    std::vector<Footprint> out;
+    s.forEach([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return true;
+        bool acts = false;
+        for (auto& c : o.components())
+            if (auto* i = dynamic_cast<Interactive*>(c.get()); i && i->isActiveAndEnabled()) {
+                bool was = i->Active;
+                i->Active = true;
+                acts = acts || presstest::wouldAct(*i);
+                i->Active = was;
+            }
+        if (!acts) return true;
+        for (auto* box : o.getAll<BoxCollider>()) {
+            if (!box->isTrigger || !box->enabled()) continue;
+            Footprint f{{}, 1e9f, -1e9f, o.path()};
+            Mat4 m = o.transform().localToWorld();
+            for (int c = 0; c < 8; ++c) {
+                Vec3 local =
+                    box->center + box->size * 0.5f * Vec3(c & 1 ? 1 : -1, c & 2 ? 1 : -1, c & 4 ? 1 : -1);
+                Vec3 w = Vec3(m * glm::vec4(local, 1));
+                f.y0 = std::min(f.y0, w.y);
+                f.y1 = std::max(f.y1, w.y);
+                if (c & 2) continue; // the four lower corners make the footprint
+                f.corners.push_back({w.x, w.z});
+            }
+            std::swap(f.corners[2], f.corners[3]); // round the rectangle in order
+            out.push_back(f);
+        }
+        return true;
+    });
+    return out;
+}
+
+TEST(ShippedPresses, NoTwoThingsThatActLieWithinOneReachOfTheProbe) {
+    // The probe is 0.4 m by 0.5 m on the ground (scenes/templates/Player.json).
+    const float reach = std::hypot(0.4f, 0.5f), floorGap = 0.2f;
+    const Opening openings[] = {
+        {"first visit", {}},
+        {"later", {{"WakeUpScene", 1}, {"GorvoArea", 1}, {"GarageKey", 1}, {"CrowBar", 1}}}};
+    for (const char* scene : {"Shed and Area", "House1Floor", "House2Floor"}) {
+        for (const Opening& o : openings) {
+            SCOPED_TRACE(std::string(scene) + ", " + o.what);
+            auto store = PrefsStore::inMemory();
+            AdsService ads{AdsSettings{false}};
+            Runtime rt{1};
+            rt.setPrefs(store.get());
+            rt.provide<AdsService>(&ads);
+            ASSERT_TRUE(installShippedBuildList(rt));
+            for (auto [key, value] : o.store) store->setInt(key, value);
+            ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(scene)));
+            for (int f = 0; f < 3; ++f) rt.frame(1.0 / 60);
+            auto all = footprints(*rt.scene());
+            EXPECT_GE(all.size(), 5u);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                for (std::size_t j = i + 1; j < all.size(); ++j) {
+                    const Footprint &a = all[i], &b = all[j];
+                    if (a.path == b.path) continue;
+                    // A floor between them: the probe rides at a height above the player's feet.
+                    bool storeyApart = a.y0 > b.y1 + floorGap || b.y0 > a.y1 + floorGap;
+                    float d = gap(a, b);
+                    EXPECT_TRUE(storeyApart || d >= reach)
+                        << a.path << " and " << b.path << " lie " << d << " m apart";
+                }
+        }
+    }
 }
 
 // Rides along in every scene of a run and notes each place where a press would act on more than
