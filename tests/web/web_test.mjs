@@ -255,9 +255,17 @@ try {
     if (share < 0.02) throw new Error(`the menu's picture is black (${(share * 100).toFixed(2)} % of it lit)`);
   });
 
-  await check('New game reaches the intro, and its pages the shed', async () => {
+  await check('New game reaches the intro (hidden, the page pauses it), and its pages the shed', async () => {
     await current.tap('Canvas/Menu/NewGame');
     await current.untilEvent('scene_loaded', { name: 'Intro' }, 30);
+    // Another tab in front hides the page: the game pauses, as a phone's app switch does.
+    const other = await current.page.browserContext().newPage();
+    await other.bringToFront();
+    await current.until(() => current.page.evaluate(() => document.hidden), 10, 'the page to be hidden');
+    await current.page.bringToFront();
+    await other.close();
+    const paused = await current.untilEvent('text_shown', { text: 'Resume' }, 20);
+    await current.tap(paused.object.replace(/\/Text$/, ''));
     await current.tap('Story/Page0/Next');
     await current.tap('Story/Page1/Yes');
     await current.untilEvent('scene_loaded', { index: 2 }, 60);
