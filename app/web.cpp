@@ -7,7 +7,7 @@
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
 #include "engine/ui/ui.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 #include <SDL.h>
 #include <chrono>

@@ -26,9 +26,9 @@
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
+#include "game/core/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/player/for_cam_rotate.h"
-#include "game/save/keys.h"
 
 #include <algorithm>
 #include <charconv>

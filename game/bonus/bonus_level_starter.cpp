@@ -7,8 +7,8 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
-#include "game/flow/names.h"
-#include "game/save/keys.h"
+#include "game/core/keys.h"
+#include "game/core/names.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "engine/scene/instantiate.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 #include <algorithm>
 #include <glm/geometric.hpp>

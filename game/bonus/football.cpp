@@ -4,7 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 namespace gorvo {
 

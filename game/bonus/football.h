@@ -2,7 +2,7 @@
 // The bonus level's football and its goal: the player kicks the ball along the cannon's aim from
 // close by, and the goal celebrates when the ball leaves it.
 #include "engine/scene/registry.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

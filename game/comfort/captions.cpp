@@ -8,7 +8,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/save/keys.h"
+#include "game/core/keys.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/save/keys.h"
+#include "game/core/keys.h"
 
 #include <cmath>
 #include <cstdio>

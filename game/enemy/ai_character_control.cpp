@@ -10,9 +10,9 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/instantiate.h"
 #include "game/bonus/record.h"
+#include "game/core/names.h"
 #include "game/enemy/enemy_spawner.h"
 #include "game/enemy/third_person_character.h"
-#include "game/flow/names.h"
 #include "game/locale_audio/volume_controler.h"
 
 #include <algorithm>

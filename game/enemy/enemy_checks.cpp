@@ -4,10 +4,10 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_checks.h"
+#include "game/core/names.h"
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/enemy_vision.h"
 #include "game/enemy/regular_enemy_spawner.h"
-#include "game/flow/names.h"
 #include "game/locale_audio/volume_controler.h"
 
 namespace gorvo {

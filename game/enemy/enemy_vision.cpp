@@ -1,8 +1,8 @@
 #include "game/enemy/enemy_vision.h"
 
 #include "engine/physics/physics.h"
+#include "game/core/names.h"
 #include "game/enemy/ai_character_control.h"
-#include "game/flow/names.h"
 
 namespace gorvo {
 

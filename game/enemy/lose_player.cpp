@@ -8,8 +8,8 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "game/bonus/record.h"
+#include "game/core/names.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/names.h"
 #include "game/player/first_person_controller.h"
 #include "game/player/for_cam_rotate.h"
 

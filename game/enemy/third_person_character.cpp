@@ -5,7 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/instantiate.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/player/floor_scanner.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/scene/registry.h"
+#include "game/core/names.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/names.h"
 
 namespace gorvo {
 

@@ -8,8 +8,8 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/flow/names.h"
-#include "game/save/keys.h"
+#include "game/core/keys.h"
+#include "game/core/names.h"
 
 namespace gorvo {
 

@@ -6,10 +6,10 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
+#include "game/core/interactive.h"
+#include "game/core/names.h"
+#include "game/core/story_way.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/names.h"
-#include "game/flow/story_way.h"
-#include "game/interaction/interactive.h"
 
 #include <set>
 

@@ -5,7 +5,7 @@
 // otherwise the gate hint shows. When the machine reaches "End" (or "End1") the player is handed
 // back where the double ended and the car is done.
 #include "engine/anim/animator.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

@@ -5,7 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_checks.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/interaction/car_in_garage.h"
 #include "game/interaction/interaction_obj.h"
 #include "game/interaction/open_smn.h"

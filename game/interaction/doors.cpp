@@ -5,10 +5,10 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
+#include "game/core/names.h"
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/hide_trigger.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/names.h"
 
 #include <algorithm>
 #include <optional>

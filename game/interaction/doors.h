@@ -9,7 +9,7 @@
 // swinging leaf never shoves the player or Gorvo (through a wall, out of a wardrobe) and an open
 // one never pins Gorvo, whose navigation mesh does not know where the leaf stands. Shut on someone
 // standing in the doorway, it turns solid once they have stepped clear.
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // the double ended and the interaction is spent. Using it can also switch on a second interaction
 // object and, a second later, make that one play its alternative.
 #include "engine/anim/animator.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

@@ -4,7 +4,7 @@
 // world flags, darkens the screen and loads the target one second later, after the advert. A
 // portal can be locked until its key item is held; the bonus arch wants ten collectables.
 #include "engine/scene/registry.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

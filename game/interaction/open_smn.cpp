@@ -3,7 +3,7 @@
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 namespace gorvo {
 

@@ -3,7 +3,7 @@
 // its content the first time it is opened and stays open for good; a locked one opens only once
 // its pickedKey is set.
 #include "engine/anim/animator.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

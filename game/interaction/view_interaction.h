@@ -4,7 +4,7 @@
 // handed back. Walking out meanwhile does not stop it; each walk-in starts it again, and the end
 // is handled once for every time the machine plays "Do" or "Do1".
 #include "engine/anim/animator.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

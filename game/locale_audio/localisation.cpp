@@ -5,7 +5,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 namespace gorvo {
 

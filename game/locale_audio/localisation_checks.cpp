@@ -2,7 +2,7 @@
 // do not, and the Localisation components that cannot work as written.
 #include "engine/scene/scene_checks.h"
 #include "engine/ui/ui.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/locale_audio/localisation.h"
 
 #include <cctype>

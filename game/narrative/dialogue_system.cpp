@@ -2,7 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 namespace gorvo {
 

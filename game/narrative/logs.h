@@ -3,7 +3,7 @@
 // logs fall free, get a push along the pile's forward axis half a second later, lose their
 // steady extra force after 4 s, and the rolling sound plays for 12 s.
 #include "engine/scene/registry.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // switch them on and off. Notes open a reading panel with the action button and stay open until
 // closed; comments show for 5 s when the player acts on a spot; chat messages appear on their
 // own a while after the player's view enters a spot; MessageOff closes any of them.
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

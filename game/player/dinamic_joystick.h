@@ -6,7 +6,7 @@
 #include "engine/core/input.h"
 #include "engine/fpkit/touch_kit.h"
 #include "engine/platform/desktop_controls.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 #include <memory>
 #include <string>

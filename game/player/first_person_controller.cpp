@@ -6,7 +6,7 @@
 #include "engine/platform/device_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/player/dinamic_joystick.h"
 #include "game/player/floor_scanner.h"
 

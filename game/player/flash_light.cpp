@@ -3,7 +3,7 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "engine/platform/device_settings.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/player/rotation_panel.h"
 
 namespace gorvo {

@@ -4,7 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/light.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 #include <glm/geometric.hpp>
 

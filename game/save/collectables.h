@@ -3,7 +3,7 @@
 // the player takes, or, with notCollect, a fixed switch that stays. Either way it unlocks the
 // doors and portals it lists and can fire the TriggerAction on its own object.
 #include "engine/scene/registry.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 #include <vector>
 

@@ -4,9 +4,9 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/keys.h"
+#include "game/core/names.h"
 #include "game/save/collectables_item.h"
-#include "game/save/keys.h"
 
 namespace gorvo {
 

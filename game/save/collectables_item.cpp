@@ -4,7 +4,7 @@
 #include "engine/scene/instantiate.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/save/collectables_inventory.h"
 
 namespace gorvo {

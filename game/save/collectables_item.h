@@ -1,7 +1,7 @@
 #pragma once
 // A collectable in the world: taking it stores its album slot at once and opens the album on it.
 #include "engine/scene/registry.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

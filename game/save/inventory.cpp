@@ -2,7 +2,7 @@
 
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
-#include "game/save/keys.h"
+#include "game/core/keys.h"
 
 namespace gorvo {
 

@@ -3,10 +3,10 @@
 #include "engine/core/runtime.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
-#include "game/flow/story_way.h"
+#include "game/core/keys.h"
+#include "game/core/names.h"
+#include "game/core/story_way.h"
 #include "game/save/inventory.h"
-#include "game/save/keys.h"
 
 namespace gorvo {
 

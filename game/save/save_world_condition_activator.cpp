@@ -1,7 +1,7 @@
 #include "game/save/save_world_condition_activator.h"
 
 #include "engine/scene/registry.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/save/inventory.h"
 #include "game/save/save_world_condition.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // An interactive object that records a world change when the player uses it (the closet, the
 // owner's room, the attic stair, the window stone, the boards, the car).
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 namespace gorvo {
 

@@ -3,7 +3,7 @@
 #include "engine/core/scene.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 #include "game/interaction/doors.h"
 #include "game/interaction/level_portal.h"
 #include "game/save/inventory.h"

@@ -7,8 +7,8 @@
 #include "engine/render/frame_plan.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui.h"
+#include "game/core/keys.h"
 #include "game/flow/game_manager.h"
-#include "game/save/keys.h"
 #include "tests/shipped_build_list.h"
 
 #include <algorithm>

@@ -14,8 +14,8 @@
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/bonus/record.h"
+#include "game/core/names.h"
 #include "game/enemy/enemy_spawner.h"
-#include "game/flow/names.h"
 #include "tests/game/game_fixture.h"
 
 #include <cctype>

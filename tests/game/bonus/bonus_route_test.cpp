@@ -9,9 +9,9 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/bonus/record.h"
+#include "game/core/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/interaction/level_portal.h"
-#include "game/save/keys.h"
 #include "tests/shipped_build_list.h"
 
 #include <filesystem>

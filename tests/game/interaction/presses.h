@@ -2,10 +2,10 @@
 // What one press of the Use button or the E key would act on, in a running scene: the objects in
 // range whose action does something, and whether the Use button shows for them.
 #include "engine/core/scene.h"
-#include "game/flow/names.h"
+#include "game/core/interactive.h"
+#include "game/core/names.h"
 #include "game/interaction/doors.h"
 #include "game/interaction/interaction_obj.h"
-#include "game/interaction/interactive.h"
 #include "game/interaction/view_interaction.h"
 
 #include <string>

@@ -6,7 +6,7 @@
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/flow/story_way.h"
+#include "game/core/story_way.h"
 
 #include "engine/scene/registry.h"
 

@@ -1,11 +1,11 @@
-#include "game/interaction/interactive.h"
+#include "game/core/interactive.h"
 
 #include "engine/core/input.h"
 #include "engine/core/scene.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
-#include "game/flow/names.h"
+#include "game/core/names.h"
 
 namespace gorvo {
 
