@@ -1167,6 +1167,14 @@ std::vector<PlaceFile> makePlaceFiles() {
     out.push_back(templateFile("places/House1Place", house1()));
     out.push_back(templateFile("places/House2Place", house2()));
     out.push_back(templateFile("places/IntroPlace", intro()));
+    // Where a scene designer looks first: these folders are made, not written by hand.
+    for (const char* folder : {"kit", "places"})
+        out.push_back({std::string("templates/") + folder + "/README.md",
+                       "# Generated: do not edit by hand\n\n"
+                       "Every file in this folder is made by `tools/make_places` from `tools/places.cpp`\n"
+                       "(the level kit and the story's places; their pieces are listed in `docs/world.md`).\n"
+                       "Change the generator, then run `build/default/make_places scenes` from the project's\n"
+                       "folder; a test checks that the shipped files are what it makes.\n"});
     return out;
 }
 

@@ -13,7 +13,7 @@ struct PlaceFile {
     std::string text; // in the house style of scene files
 };
 
-// Every kit piece and every place, formatted.
+// Every kit piece and every place, formatted, and a README in each generated folder.
 std::vector<PlaceFile> makePlaceFiles();
 
 } // namespace gorvo::places
