@@ -90,12 +90,13 @@ void frame() {
 // The page is hidden (another tab or app): the game pauses as on losing focus. The page
 // itself silences the sound at once, since no frame runs while it is hidden.
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (!e->hidden) return EM_FALSE;
+    // Shown again, the sound comes back (the pause menu stays until the player resumes); not
+    // every browser tells the page it has the focus again after an app switch.
     SDL_Event ev{};
     ev.type = SDL_WINDOWEVENT;
-    ev.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ev.window.event = e->hidden ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
     SDL_PushEvent(&ev);
-    flushStorage();
+    if (e->hidden) flushStorage();
     return EM_FALSE;
 }
 
