@@ -18,33 +18,39 @@ void show(const Ref<GameObject>& o) {
 void hide(const Ref<GameObject>& o) {
     if (o) o->setActive(false);
 }
+
+// The world's flags, each once: the store's key and the field that holds it, in the order they
+// are stored. SaveWorld stores all but the wake-up, which WakeUped stores at once.
+struct WorldFlag {
+    const char* key;
+    int SaveWorldCondition::*field;
+    bool storedBySaveWorld;
+};
+constexpr WorldFlag kWorldFlags[] = {
+    {keys::kWakeUpScene, &SaveWorldCondition::WakeUpScene, false},
+    {keys::kClosetFalled, &SaveWorldCondition::ClosetFalled, true},
+    {keys::kOwnerRoomOpened, &SaveWorldCondition::OwnerRoomOpened, true},
+    {keys::kStairAtticDowned, &SaveWorldCondition::StairAtticDowned, true},
+    {keys::kGorvoReleased, &SaveWorldCondition::GorvoReleased, true},
+    {keys::kGorvoReleased1, &SaveWorldCondition::GorvoReleased1, true},
+    {keys::kWindowStone, &SaveWorldCondition::WindowStone, true},
+    {keys::kCarEscaped, &SaveWorldCondition::CarEscaped, true},
+    {keys::kCloseBoardsItem, &SaveWorldCondition::CloseBoardsItem, true},
+    {keys::kBridgeBoards, &SaveWorldCondition::BridgeBoards, true},
+    {keys::kGorvoArea, &SaveWorldCondition::GorvoArea, true},
+};
 } // namespace
 
 int* SaveWorldCondition::flag(std::string_view key) {
-    std::pair<const char*, int*> flags[] = {
-        {keys::kWakeUpScene, &WakeUpScene},
-        {keys::kClosetFalled, &ClosetFalled},
-        {keys::kOwnerRoomOpened, &OwnerRoomOpened},
-        {keys::kStairAtticDowned, &StairAtticDowned},
-        {keys::kGorvoReleased, &GorvoReleased},
-        {keys::kGorvoReleased1, &GorvoReleased1},
-        {keys::kWindowStone, &WindowStone},
-        {keys::kCarEscaped, &CarEscaped},
-        {keys::kCloseBoardsItem, &CloseBoardsItem},
-        {keys::kBridgeBoards, &BridgeBoards},
-        {keys::kGorvoArea, &GorvoArea},
-    };
-    for (auto [name, field] : flags)
-        if (key == name) return field;
+    for (const WorldFlag& f : kWorldFlags)
+        if (key == f.key) return &(this->*f.field);
     return nullptr;
 }
 
 void SaveWorldCondition::onCreate() {
     PrefsStore& p = prefs();
-    for (const char* key : {keys::kWakeUpScene, keys::kClosetFalled, keys::kOwnerRoomOpened, keys::kStairAtticDowned,
-                            keys::kGorvoReleased, keys::kGorvoReleased1, keys::kWindowStone, keys::kCarEscaped,
-                            keys::kCloseBoardsItem, keys::kBridgeBoards, keys::kGorvoArea})
-        if (p.hasKey(key)) *flag(key) = p.getInt(key);
+    for (const WorldFlag& f : kWorldFlags)
+        if (p.hasKey(f.key)) this->*f.field = p.getInt(f.key);
 }
 
 void SaveWorldCondition::showWays(std::string_view key) {
@@ -138,21 +144,9 @@ void SaveWorldCondition::BridgeBoardsSave() {
 }
 
 void SaveWorldCondition::SaveWorld() {
-    // "WakeUpScene" is not among them: WakeUped stores it at once.
-    std::pair<const char*, int> flags[] = {
-        {keys::kClosetFalled, ClosetFalled},
-        {keys::kOwnerRoomOpened, OwnerRoomOpened},
-        {keys::kStairAtticDowned, StairAtticDowned},
-        {keys::kGorvoReleased, GorvoReleased},
-        {keys::kGorvoReleased1, GorvoReleased1},
-        {keys::kWindowStone, WindowStone},
-        {keys::kCarEscaped, CarEscaped},
-        {keys::kCloseBoardsItem, CloseBoardsItem},
-        {keys::kBridgeBoards, BridgeBoards},
-        {keys::kGorvoArea, GorvoArea},
-    };
-    for (auto [key, value] : flags) {
-        prefs().setInt(key, value);
+    for (const WorldFlag& f : kWorldFlags) {
+        if (!f.storedBySaveWorld) continue;
+        prefs().setInt(f.key, this->*f.field);
         prefs().save();
     }
 }
