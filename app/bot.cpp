@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 
 namespace gorvo {
@@ -225,13 +226,11 @@ float distanceToSegment(Vec3 p, Vec3 a, Vec3 b) {
     return glm::distance(p, a + ab * k);
 }
 
-bool eventMatches(const nlohmann::ordered_json& e, const RouteStep& s) {
-    if (e.value("event", "") != s.path) return false;
+bool eventMatches(const TraceEvent& e, const RouteStep& s) {
+    if (e.event != s.path) return false;
     for (auto& [k, v] : s.fields) {
-        auto it = e.find(k);
-        if (it == e.end()) return false;
-        std::string have = it->is_string() ? it->get<std::string>() : it->dump();
-        if (have != v) return false;
+        const std::string* have = e.field(k);
+        if (!have || *have != v) return false;
     }
     return true;
 }
@@ -387,8 +386,8 @@ bool parseRoute(const std::string& text, const std::string& fileName, Route& out
 
 Bot::Bot(Route route, std::string fileName) : route_(std::move(route)), file_(std::move(fileName)) {}
 
-void Bot::observe(const nlohmann::ordered_json& line) {
-    const std::string event = line.value("event", "");
+void Bot::observe(const TraceEvent& line) {
+    const std::string& event = line.event;
     if (event == "player_caught") {
         if (route_.neverCaught) {
             caught_ = true;
@@ -402,7 +401,10 @@ void Bot::observe(const nlohmann::ordered_json& line) {
                 std::fprintf(stderr, "%.3f caught at line %d: %s\n", now_, caughtAtLine_, seen().c_str());
         }
     }
-    if (event == "scene_loaded" && restarting_) loadedAfter_ = line.value("index", -1);
+    if (event == "scene_loaded" && restarting_) {
+        const std::string* index = line.field("index");
+        loadedAfter_ = index ? std::atoi(index->c_str()) : -1;
+    }
     events_.push_back(line);
     // Only the events of this step and the one before are looked at.
     while (firstEvent_ < prevFirstEvent_ && !events_.empty()) {
@@ -491,7 +493,7 @@ std::string Bot::seen() const {
     if (!events_.empty()) {
         out += ", last events:";
         std::size_t from = events_.size() > 3 ? events_.size() - 3 : 0;
-        for (std::size_t i = from; i < events_.size(); ++i) out += " " + events_[i].dump();
+        for (std::size_t i = from; i < events_.size(); ++i) out += " " + events_[i].line;
     }
     return out;
 }
@@ -839,7 +841,7 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         GameObject* player = playerOf(scene);
         if (!player) return late ? fail("there is no player") : true;
         for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
-            if (events_[i].value("event", "") == "enemy_killed" && firstEvent_ + i >= stepFirstEvent_)
+            if (events_[i].event == "enemy_killed" && firstEvent_ + i >= stepFirstEvent_)
                 return done();
         if (late) return fail("no Gorvo died");
         GameObject* enemy = enemyOf(scene, player->transform().position());
@@ -911,7 +913,7 @@ bool Bot::stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
         // Walking into him ends with the catch: he is gone from the scene then.
         if (s.path == "enemy")
             for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
-                if (events_[i].value("event", "") == "player_caught" && firstEvent_ + i >= stepFirstEvent_)
+                if (events_[i].event == "player_caught" && firstEvent_ + i >= stepFirstEvent_)
                     return done();
         if (s.path == "enemy" && player && !o) {
             walkNote_ = "no Gorvo in the scene";

@@ -12,10 +12,10 @@
 // ("Playtest routes") has the format.
 #include "engine/core/input.h"
 #include "engine/core/math.h"
+#include "engine/core/trace_event.h"
 
 #include <cstdint>
 #include <deque>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -82,7 +82,7 @@ public:
     Status play(InputFeed& feed, Runtime& rt, double now);
     const std::string& failure() const { return failure_; }
     // Every trace event of the run, as it is emitted.
-    void observe(const nlohmann::ordered_json& line);
+    void observe(const TraceEvent& event);
 
 private:
     struct Finger {
@@ -150,7 +150,7 @@ private:
 
     // events
     // Events since the step before this one began: what an "until event" looks at.
-    std::deque<nlohmann::ordered_json> events_;
+    std::deque<TraceEvent> events_;
     std::size_t firstEvent_ = 0;     // the run's count of the event events_[0] is
     std::size_t stepFirstEvent_ = 0; // the first event in this step
     std::size_t prevFirstEvent_ = 0; // the first event in the step before

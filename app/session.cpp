@@ -446,7 +446,7 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
         feed->listen(&*recorder);
     }
     if (route) bot.emplace(std::move(*route), routeName);
-    if (bot) rt->trace().setObserver([this](const nlohmann::ordered_json& line) { bot->observe(line); });
+    if (bot) rt->trace().setObserver([this](const TraceEvent& event) { bot->observe(event); });
 
     if (budget) {
         budget->firstLoad(rt->scenes().currentName(), rt->lastLoadWallSeconds());

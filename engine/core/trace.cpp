@@ -33,9 +33,21 @@ void Trace::emit(std::string_view event, const nlohmann::ordered_json& fields) {
     line["event"] = event;
     if (fields.is_object())
         for (auto& [k, v] : fields.items()) line[k] = v;
-    if (observer_) observer_(line);
-    if (!out_) return;
     std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    if (observer_) {
+        TraceEvent e;
+        e.t = line["t"].get<double>();
+        e.event = std::string(event);
+        if (fields.is_object())
+            for (auto& [k, v] : fields.items())
+                e.fields.emplace_back(
+                    k, v.is_string()
+                           ? v.get<std::string>()
+                           : v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+        e.line = text;
+        observer_(e);
+    }
+    if (!out_) return;
     text += '\n';
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fflush(out_);

@@ -1,6 +1,8 @@
 #pragma once
 // The run's trace: one JSON object a line, {"t": SECONDS, "event": NAME, ...}, with t in unscaled
 // simulated seconds since the start. The same seed and input script give the same trace.
+#include "engine/core/trace_event.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -21,9 +23,9 @@ public:
     // Something hears the events: a file, or an observer (the playtest bot).
     bool enabled() const { return out_ != nullptr || observer_ != nullptr; }
     void close();
-    // Hears every event as it is emitted (the whole line: "t", "event" and the fields), whether
-    // or not a file is written. One at a time; an empty function stops it.
-    void setObserver(std::function<void(const nlohmann::ordered_json& line)> observer) {
+    // Hears every event as it is emitted, whether or not a file is written. One at a time; an
+    // empty function stops it.
+    void setObserver(std::function<void(const TraceEvent& event)> observer) {
         observer_ = std::move(observer);
     }
 
@@ -34,7 +36,7 @@ public:
 
 private:
     std::FILE* out_ = nullptr;
-    std::function<void(const nlohmann::ordered_json&)> observer_;
+    std::function<void(const TraceEvent&)> observer_;
     double clock_ = 0;
 };
 

@@ -26,8 +26,8 @@ struct Pantry : ::testing::TestWithParam<int> {
         rt.setPrefs(store.get());
         rt.provide<AdsService>(&ads);
         ASSERT_TRUE(installShippedBuildList(rt));
-        rt.trace().setObserver([this](const nlohmann::ordered_json& e) {
-            released += e.value("event", "") == "enemy_released";
+        rt.trace().setObserver([this](const TraceEvent& e) {
+            released += e.event == "enemy_released";
         });
     }
     void frames(int n) {
