@@ -51,16 +51,21 @@ void flushStorage() {
     emscripten_run_script("if (typeof gorvoFlushStorage == 'function') gorvoFlushStorage();");
 }
 
-void endRun() {
-    emscripten_cancel_main_loop();
-    int status = run->session->finish();
-    run->session.reset();
-    flushStorage();
+// The page shows how the run ended (a card with "Play again").
+void tellPageEnded(int status) {
     std::cout.flush();
     std::cerr.flush();
     std::string ended =
         "if (typeof gorvoRunEnded == 'function') gorvoRunEnded(" + std::to_string(status) + ");";
     emscripten_run_script(ended.c_str());
+}
+
+void endRun() {
+    emscripten_cancel_main_loop();
+    int status = run->session->finish();
+    run->session.reset();
+    flushStorage();
+    tellPageEnded(status);
 }
 
 void frame() {
@@ -115,13 +120,15 @@ int runWeb(int argc, char** argv) {
     std::string error;
     if (!parseOptions(args, run->options, error)) {
         std::cerr << "gorvo: " << error << '\n';
+        tellPageEnded(2);
         return 2;
     }
     int status = 0;
     run->session = GameSession::start(run->options, std::cout, std::cerr, {}, status);
     if (!run->session) {
         std::cerr << "gorvo: the game cannot start (status " << status << ")\n";
-        return status == 0 ? 0 : status;
+        tellPageEnded(status);
+        return status;
     }
     run->session->onStoreSaved([] { run->storeSaved = true; });
     run->settingsStamp = fileStamp(kSettingsFile);
