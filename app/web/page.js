@@ -160,6 +160,9 @@
     },
   };
 
+  // Fewer pixels to draw, for testers on a software-drawn browser: ?pixels=N.
+  if (/^[0-9]{4,8}$/.test(q.get('pixels') || '')) Module.gorvoCanvasPixels = Number(q.get('pixels'));
+
   // A download that fails before the game starts (the data, the module) says so.
   window.addEventListener('error', (e) => {
     if (started) return;

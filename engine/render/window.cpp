@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #endif
 #include <algorithm>
@@ -249,7 +250,10 @@ void fitCanvas() {
     if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS)
         return;
     double area = std::max(1.0, cssWidth * cssHeight);
-    double scale = std::clamp(std::sqrt(kMostCanvasPixels / area), 1.0, emscripten_get_device_pixel_ratio());
+    // A tester may ask the page for fewer (?pixels=N: a software-drawn browser is slow).
+    double most = EM_ASM_DOUBLE({ return Module.gorvoCanvasPixels || 0; });
+    if (most <= 0) most = kMostCanvasPixels;
+    double scale = std::clamp(std::sqrt(most / area), 0.1, emscripten_get_device_pixel_ratio());
     int width = std::max(1, static_cast<int>(std::lround(cssWidth * scale)));
     int height = std::max(1, static_cast<int>(std::lround(cssHeight * scale)));
     int now = 0, nowHeight = 0;

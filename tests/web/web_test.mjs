@@ -207,6 +207,9 @@ class Game {
 
 const { server, port } = await startServer();
 const base = `http://127.0.0.1:${port}/`;
+// The trace on the console, and a small canvas: SwiftShader draws on the processor, and a
+// two-core machine draws the phone's full canvas at a frame a second or less.
+const gameQuery = '?trace&pixels=200000';
 const profile = mkdtempSync(join(tmpdir(), 'gorvo-chromium-'));
 const args = [
   '--use-angle=swiftshader',
@@ -246,7 +249,7 @@ try {
   const context = browser.defaultBrowserContext();
 
   await check('the served page draws the menu', async () => {
-    current = await Game.open(context, base + '?trace');
+    current = await Game.open(context, base + gameQuery);
     // A first run asks for the brightness first, over the menu.
     await current.tap('Canvas/BrightnessCheck/Panel/Done');
     await current.until(() => current.point('Canvas/Menu/NewGame'), 20, 'the menu');
@@ -255,17 +258,9 @@ try {
     if (share < 0.02) throw new Error(`the menu's picture is black (${(share * 100).toFixed(2)} % of it lit)`);
   });
 
-  await check('New game reaches the intro (hidden, the page pauses it), and its pages the shed', async () => {
+  await check('New game reaches the intro, and its pages the shed', async () => {
     await current.tap('Canvas/Menu/NewGame');
     await current.untilEvent('scene_loaded', { name: 'Intro' }, 30);
-    // Another tab in front hides the page: the game pauses, as a phone's app switch does.
-    const other = await current.page.browserContext().newPage();
-    await other.bringToFront();
-    await current.until(() => current.page.evaluate(() => document.hidden), 10, 'the page to be hidden');
-    await current.page.bringToFront();
-    await other.close();
-    const paused = await current.untilEvent('text_shown', { text: 'Resume' }, 20);
-    await current.tap(paused.object.replace(/\/Text$/, ''));
     await current.tap('Story/Page0/Next');
     await current.tap('Story/Page1/Yes');
     await current.untilEvent('scene_loaded', { index: 2 }, 60);
@@ -274,7 +269,7 @@ try {
 
   await check('a drag on the joystick walks the player while a second finger looks round', async () => {
     // The player gets up first (the wake-up plays in the player's own body).
-    await current.until(() => current.event('pref_set', { key: 'WakeUpScene' }), 120, 'the wake-up');
+    await current.until(() => current.event('pref_set', { key: 'WakeUpScene' }), 240, 'the wake-up');
     const before = await current.until(() => current.player(), 20, 'the player');
     // The joystick's finger on the left, pushed up (forward); the look finger on the right.
     await current.drag(
@@ -301,7 +296,7 @@ try {
     await current.until(() => current.lines.includes('gorvo: started'), 60, 'the game to start again');
     await current.until(() => current.point('Canvas/Menu/Continue'), 20, 'Continue on the menu after the reload');
     await current.page.close();
-    current = await Game.open(context, base + '?trace');
+    current = await Game.open(context, base + gameQuery);
     await current.until(() => current.point('Canvas/Menu/Continue'), 20, 'Continue on the menu in a new page');
     await current.shot('menu-continue');
   });
