@@ -1,10 +1,7 @@
 #include "app/budget.h"
 
+#include "engine/platform/web_page.h"
 #include "engine/render/renderer.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +17,7 @@ double threadCpuSeconds() {
 #ifdef __EMSCRIPTEN__
     // A browser keeps no processor clock per thread; the game's one thread is busy for the
     // whole of its frame, so the page's clock measures the same.
-    return emscripten_get_now() * 1e-3;
+    return page::nowSeconds();
 #endif
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);

@@ -6,19 +6,18 @@
 #include "engine/core/object.h"
 #include "engine/core/runtime.h"
 #include "engine/core/scene.h"
+#include "engine/platform/web_page.h"
 #include "engine/ui/ui.h"
 #include "game/core/names.h"
 
-#include <SDL.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <emscripten.h>
-#include <emscripten/html5.h>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <system_error>
 #include <vector>
 
 namespace gorvo {
@@ -38,9 +37,12 @@ struct WebRun {
 WebRun* run = nullptr;
 
 long long fileStamp(const char* path) {
-    struct stat st {};
-    if (stat(path, &st) != 0) return -1;
-    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec + st.st_size;
+    std::error_code ec;
+    auto when = std::filesystem::last_write_time(path, ec);
+    if (ec) return -1;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return -1;
+    return static_cast<long long>(when.time_since_epoch().count()) + static_cast<long long>(size);
 }
 
 const char* const kSettingsFile = "/data/config/gorvo/settings.json";
@@ -48,20 +50,18 @@ const char* const kSettingsFile = "/data/config/gorvo/settings.json";
 // Copies the saved files from memory to the browser's storage (IndexedDB); the page reports a
 // failure (storage refused or full) and the game goes on.
 void flushStorage() {
-    emscripten_run_script("if (typeof gorvoFlushStorage == 'function') gorvoFlushStorage();");
+    page::call("gorvoFlushStorage");
 }
 
 // The page shows how the run ended (a card with "Play again").
 void tellPageEnded(int status) {
     std::cout.flush();
     std::cerr.flush();
-    std::string ended =
-        "if (typeof gorvoRunEnded == 'function') gorvoRunEnded(" + std::to_string(status) + ");";
-    emscripten_run_script(ended.c_str());
+    page::call("gorvoRunEnded", std::to_string(status));
 }
 
 void endRun() {
-    emscripten_cancel_main_loop();
+    page::stopFrames();
     int status = run->session->finish();
     run->session.reset();
     flushStorage();
@@ -81,8 +81,7 @@ void frame() {
     } while (std::chrono::steady_clock::now() < until);
     if (!run->shown) {
         run->shown = true;
-        emscripten_run_script("console.log('gorvo: first frame shown ' + performance.now().toFixed(0) + "
-                              "' ms after the page began')");
+        page::logTimed("first frame shown");
     }
     long long stamp = fileStamp(kSettingsFile);
     if (run->storeSaved || stamp != run->settingsStamp) {
@@ -92,17 +91,11 @@ void frame() {
     }
 }
 
-// The page is hidden (another tab or app): the game pauses as on losing focus. The page
-// itself silences the sound at once, since no frame runs while it is hidden.
-EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    // Shown again, the sound comes back (the pause menu stays until the player resumes); not
-    // every browser tells the page it has the focus again after an app switch.
-    SDL_Event ev{};
-    ev.type = SDL_WINDOWEVENT;
-    ev.window.event = e->hidden ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&ev);
-    if (e->hidden) flushStorage();
-    return EM_FALSE;
+// The page is hidden (another tab or app): the game pauses as on losing focus, and what is saved
+// goes to the browser's storage now. The page itself silences the sound at once, since no frame
+// runs while it is hidden.
+void visibilityChanged(bool hidden) {
+    if (hidden) flushStorage();
 }
 
 } // namespace
@@ -132,9 +125,9 @@ int runWeb(int argc, char** argv) {
     }
     run->session->onStoreSaved([] { run->storeSaved = true; });
     run->settingsStamp = fileStamp(kSettingsFile);
-    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibilityChanged);
-    emscripten_run_script("if (typeof gorvoStarted == 'function') gorvoStarted();");
-    emscripten_set_main_loop(frame, 0, 0);
+    page::onVisibility(visibilityChanged);
+    page::call("gorvoStarted");
+    page::runFrames(frame);
     return 0;
 }
 
@@ -142,7 +135,7 @@ int runWeb(int argc, char** argv) {
 
 // What the page's tests ask of the running game: where the player stands and where he looks,
 // "x y z heading", or "" when there is no player in the scene.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
+extern "C" GORVO_PAGE_EXPORT const char* gorvo_player_position() {
     static std::string text;
     text.clear();
     if (!gorvo::run || !gorvo::run->session) return text.c_str();
@@ -160,7 +153,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_player_position() {
 
 // Where a shown on-screen element is, for the page's tests to tap it as a player would: "x y"
 // in the drawing's pixels from its bottom left corner, or "" when it is not on the screen.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_ui_point(const char* path) {
+extern "C" GORVO_PAGE_EXPORT const char* gorvo_ui_point(const char* path) {
     static std::string text;
     text.clear();
     if (!gorvo::run || !gorvo::run->session || !path) return text.c_str();
@@ -177,15 +170,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* gorvo_ui_point(const char* path) {
 // The page is hidden or shown, or a gesture came: the browser's sound is suspended at once (no
 // frame runs while the page is hidden, so the game cannot mute it itself) or resumed (browsers
 // hold sound until the player's first gesture).
-extern "C" EMSCRIPTEN_KEEPALIVE void gorvo_page_audio(int on) {
-    // clang-format off
-    EM_ASM({
-        if (typeof AL == 'undefined' || !AL.contexts) return;
-        for (var id in AL.contexts) {
-            var c = AL.contexts[id];
-            if (c && c.audioCtx) { if ($0) c.audioCtx.resume(); else c.audioCtx.suspend(); }
-        }
-    }, on);
-    // clang-format on
+extern "C" GORVO_PAGE_EXPORT void gorvo_page_audio(int on) {
+    gorvo::page::setSound(on != 0);
 }
 #endif

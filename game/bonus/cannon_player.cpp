@@ -9,7 +9,6 @@
 #include "game/core/names.h"
 
 #include <algorithm>
-#include <glm/geometric.hpp>
 
 namespace gorvo {
 

@@ -6,7 +6,6 @@
 #include "engine/scene/registry.h"
 #include "game/core/names.h"
 
-#include <glm/geometric.hpp>
 
 namespace gorvo {
 
