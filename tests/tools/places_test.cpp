@@ -1,4 +1,4 @@
-// The level kit and the places are made by tools/places.cpp; the shipped files must be exactly
+// The level kit and the places are made by tools/places/; the shipped files must be exactly
 // what it makes (run build/default/make_places after changing it), and nothing else may sit in
 // the folders it owns.
 #include "engine/core/files.h"
