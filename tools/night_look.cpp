@@ -242,7 +242,7 @@ int run(int argc, char** argv) {
                 player->setActive(false);
                 player->transform().setPosition({spot[0], spot[1], spot[2]});
                 player->transform().setRotation(eulerToQuat({0, spot[3], 0}));
-                if (auto* look = player->get<ForCamRotate>()) look->_RotatingY = -spot[3];
+                if (auto* turn = player->get<ForCamRotate>()) turn->_RotatingY = -spot[3];
                 player->setActive(true);
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "%g,%g,%g,%g", spot[0], spot[1], spot[2], spot[3]);

@@ -66,9 +66,9 @@ std::string FieldType::describe() const {
                 s += (i ? ", \"" : " \"") + enumInfo->values[i].first + "\"";
         return s;
     }
-    case FieldKind::Vec2:
+    case FieldKind::Vector2:
         return "a 2-vector [x, y]";
-    case FieldKind::Vec3:
+    case FieldKind::Vector3:
         return "a 3-vector [x, y, z]";
     case FieldKind::Color:
         return "a colour [r, g, b] or [r, g, b, a] or \"#rrggbb\"";

@@ -84,8 +84,8 @@ enum class FieldKind {
     Float,
     String,
     Enum,
-    Vec2,
-    Vec3,
+    Vector2,
+    Vector3,
     Color,
     LayerMask,
     ObjectRef,
@@ -264,9 +264,9 @@ struct Codec {
         else if constexpr (std::is_same_v<M, std::string>)
             t.kind = FieldKind::String;
         else if constexpr (std::is_same_v<M, Vec2>)
-            t.kind = FieldKind::Vec2;
+            t.kind = FieldKind::Vector2;
         else if constexpr (std::is_same_v<M, Vec3>)
-            t.kind = FieldKind::Vec3;
+            t.kind = FieldKind::Vector3;
         else if constexpr (std::is_same_v<M, Color>)
             t.kind = FieldKind::Color;
         else if constexpr (std::is_same_v<M, LayerMask>)
