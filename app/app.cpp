@@ -20,7 +20,7 @@ int runGame(const Options& o, std::ostream& out, std::ostream& err,
         setDataPaths(p);
     }
     if (o.formatScenes || o.checkFormat) {
-        FormatResult r = formatSceneFolder(dataPaths().scenes, o.formatScenes);
+        FormatResult r = formatDataFiles(dataPaths().scenes, dataPaths().assets, o.formatScenes);
         for (auto& b : r.broken) err << "gorvo: " << b << '\n';
         for (auto& c : r.changed)
             (o.formatScenes ? out : err) << (o.formatScenes ? "formatted " : "not formatted: ") << c << '\n';

@@ -34,8 +34,9 @@ const char* usage() {
   --budget              after the run, print each scene's whole-frame processor time (median,
                         99th percentile, worst), its build time and the run's speed against real time
   --check-scenes        check the build list, every scene and every template, then exit
-  --format-scenes       rewrite every scene and template file in the house style, then exit
-  --check-format        list the scene and template files not in the house style; exit 1 if any
+  --format-scenes       rewrite every scene, template and animation file in the house style, then exit
+  --check-format        list the scene, template and animation files not in the house style; exit 1
+                        if any
   --screen WxH          the headless screen size in pixels, or the window's first size (default 1280x720)
   --screenshot FILE     write the last frame drawn to FILE as a PNG image (not with --headless)
   --fps-cap N           draw at most N frames a second (default: vsync, or 60 without it; 0: no cap)

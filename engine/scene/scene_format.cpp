@@ -147,4 +147,12 @@ FormatResult formatSceneFolder(const fs::path& dir, bool write) {
     return r;
 }
 
+FormatResult formatDataFiles(const fs::path& scenes, const fs::path& assets, bool write) {
+    FormatResult r = formatSceneFolder(scenes, write);
+    FormatResult anim = formatSceneFolder(assets / "anim", write);
+    for (auto& c : anim.changed) r.changed.push_back("anim/" + c);
+    for (auto& b : anim.broken) r.broken.push_back("anim/" + b);
+    return r;
+}
+
 } // namespace gorvo

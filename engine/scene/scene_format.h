@@ -15,11 +15,16 @@ namespace gorvo {
 std::optional<std::string> formatSceneJson(std::string_view text, std::string& error);
 
 struct FormatResult {
-    std::vector<std::string> changed;   // files that were (or would be) rewritten
-    std::vector<std::string> broken;    // "file: error" for files that do not parse
+    std::vector<std::string> changed; // files that were (or would be) rewritten
+    std::vector<std::string> broken;  // "file: error" for files that do not parse
 };
 // Formats every .json file under `dir` (recursively). With `write` false nothing is written and
 // the result says which files are not in the house style.
 FormatResult formatSceneFolder(const std::filesystem::path& dir, bool write);
+// The scene and template files under `scenes`, and the animation controllers and clips under
+// `assets`/anim/, which keep the same style. An animation file is named as scenes name it
+// ("anim/door.json"), a scene file relative to `scenes`.
+FormatResult formatDataFiles(const std::filesystem::path& scenes, const std::filesystem::path& assets,
+                             bool write);
 
 } // namespace gorvo

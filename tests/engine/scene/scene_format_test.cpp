@@ -1,9 +1,13 @@
 // The scene-file formatter: short things on one line, objects that hold objects one element a
 // line, and never a change of meaning.
+#include "engine/core/files.h"
 #include "engine/scene/scene_format.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 namespace gorvo {
 namespace {
@@ -47,6 +51,43 @@ TEST(SceneFormat, BrokenTextIsReportedNotFormatted) {
     std::string error;
     EXPECT_FALSE(formatSceneJson("{\"objects\": [", error));
     EXPECT_FALSE(error.empty());
+}
+
+// The animation controllers keep the scenes' style: one run checks and formats both, and names an
+// animation file as a scene's Animator names it. Other assets' JSON is not the formatter's.
+TEST(SceneFormat, DataFilesAreTheScenesAndTheAnimations) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("gorvo-format-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const std::string loose = "{\"parameters\":   [{\"name\": \"Open\", \"type\": \"trigger\"}]}";
+    const std::string tidy = "{\"parameters\": [{\"name\": \"Open\", \"type\": \"trigger\"}]}\n";
+    auto put = [&](const fs::path& file, const std::string& text) {
+        fs::create_directories((dir / file).parent_path());
+        std::ofstream(dir / file, std::ios::binary) << text;
+    };
+    put("scenes/menu.json", tidy);
+    put("scenes/templates/Door.json", loose);
+    put("assets/anim/door.json", loose);
+    put("assets/anim/clips/walk.json", tidy);
+    put("assets/anim/broken.json", "{\"clips\": ");
+    put("assets/sounds/notes.json", loose);
+
+    FormatResult check = formatDataFiles(dir / "scenes", dir / "assets", false);
+    EXPECT_EQ(check.changed, (std::vector<std::string>{"templates/Door.json", "anim/door.json"}));
+    ASSERT_EQ(check.broken.size(), 1u);
+    EXPECT_EQ(check.broken[0].rfind("anim/broken.json: ", 0), 0u) << check.broken[0];
+    std::string text;
+    ASSERT_TRUE(readWholeFile(dir / "assets/anim/door.json", text));
+    EXPECT_EQ(text, loose) << "a check writes nothing";
+
+    FormatResult wrote = formatDataFiles(dir / "scenes", dir / "assets", true);
+    EXPECT_EQ(wrote.changed, check.changed);
+    ASSERT_TRUE(readWholeFile(dir / "assets/anim/door.json", text));
+    EXPECT_EQ(text, tidy);
+    ASSERT_TRUE(readWholeFile(dir / "assets/sounds/notes.json", text));
+    EXPECT_EQ(text, loose);
+    EXPECT_TRUE(formatDataFiles(dir / "scenes", dir / "assets", false).changed.empty());
+    fs::remove_all(dir);
 }
 
 } // namespace
