@@ -125,8 +125,7 @@ void Doors::DoSmthng() {
     if (!Active) return;
     if (Locked) {
         if (!pickedKey) {
-            if (Hint) Hint->setActive(true);
-            startSequence(ShowHint());
+            refuseWithHint();
             return;
         }
         // A locked door that has its key only swings; its blocker, the player's tag and the
@@ -203,11 +202,6 @@ void Doors::stopEnemy() {
     brain->StopMethod();
 }
 
-Sequence Doors::ShowHint() {
-    co_await wait(5);
-    if (Hint) Hint->setActive(false);
-}
-
 Sequence Doors::NextLevel() {
     co_await wait(4);
     auto* gm = Manager->get<GameManager>();
@@ -243,21 +237,17 @@ struct DoorsFields {
         c.field("_animator", &Doors::_animator)
             .field("animator", &Doors::animator)
             .field("Player", &Doors::Player)
-            .field("Hint", &Doors::Hint)
             .field("Manager", &Doors::Manager)
-            .field("Open", &Doors::Open)
-            .field("Locked", &Doors::Locked)
-            .field("pickedKey", &Doors::pickedKey)
-            .field("LevelDoor", &Doors::LevelDoor)
+            .field("Open", &Doors::Open);
+        Doors::describeLock(c);
+        c.field("LevelDoor", &Doors::LevelDoor)
             .field("MetalDoor", &Doors::MetalDoor)
             .field("Drobe", &Doors::Drobe)
             .field("HideTrigger", &Doors::HideTrigger)
             .field("Enemy", &Doors::Enemy)
             .field("NeedUnlock", &Doors::NeedUnlock)
             .field("ClosetOpenTrigger", &Doors::ClosetOpenTrigger);
-        c.op("ShowHint", &Doors::ShowHint)
-            .op("NextLevel", &Doors::NextLevel)
-            .op("UnlockDelay", &Doors::UnlockDelay);
+        c.op("NextLevel", &Doors::NextLevel).op("UnlockDelay", &Doors::UnlockDelay);
     }
 };
 

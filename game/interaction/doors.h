@@ -9,7 +9,7 @@
 // swinging leaf never shoves the player or Gorvo (through a wall, out of a wardrobe) and an open
 // one never pins Gorvo, whose navigation mesh does not know where the leaf stands. Shut on someone
 // standing in the doorway, it turns solid once they have stepped clear.
-#include "game/core/interactive.h"
+#include "game/core/lockable.h"
 
 #include <vector>
 
@@ -17,14 +17,11 @@ namespace gorvo {
 
 class Animator;
 
-class Doors : public Interactive {
+class Doors : public Lockable {
 public:
-    Doors() : Interactive({.showIfSetOnly = true}) {}
+    Doors() : Lockable({.showIfSetOnly = true}) {}
 
     Ref<GameObject> Player;
-    Ref<GameObject> Hint;
-    bool Locked = false;
-    bool pickedKey = false;
     bool LevelDoor = false;
     bool MetalDoor = false;
     bool Drobe = false;
@@ -33,7 +30,6 @@ public:
     Ref<GameObject> ClosetOpenTrigger;
 
     void DoSmthng() override;
-    Sequence ShowHint();
     Sequence NextLevel();
     Sequence UnlockDelay();
 

@@ -75,8 +75,7 @@ void LevelPortal::DoSmthng() {
     bool bonus = object().name() == names::kBonusPortal;
     bool refusesForNow = Locked ? !pickedKey : bonus && on<CollectablesInventory>(Inventory, "Inventory").ItemCount < kBonusCollectables;
     if (refusesForNow) {
-        if (Hint) Hint->setActive(true);
-        startSequence(ShowHint());
+        refuseWithHint();
         return;
     }
     if (!targetExists()) {
@@ -121,11 +120,6 @@ void LevelPortal::BackToHausButton() {
     startSequence(LevelSwitch());
 }
 
-Sequence LevelPortal::ShowHint() {
-    co_await wait(5);
-    if (Hint) Hint->setActive(false);
-}
-
 Sequence LevelPortal::LevelSwitch() {
     co_await wait(1);
     on<GameManager>(Manager, "Manager").ShowAd();
@@ -136,11 +130,9 @@ struct LevelPortalFields {
     static void describe(ClassBuilder<LevelPortal>& c) {
         using P = LevelPortal;
         c.base<Interactive>();
-        c.field("Hint", &P::Hint)
-            .field("OpenSound", &P::OpenSound)
+        P::describeLock(c);
+        c.field("OpenSound", &P::OpenSound)
             .field("LoadPan", &P::LoadPan)
-            .field("Locked", &P::Locked)
-            .field("pickedKey", &P::pickedKey)
             .field("LevelManager", &P::LevelManager)
             .field("PortalIndex", &P::PortalIndex)
             .field("Open", &P::Open)
@@ -149,9 +141,7 @@ struct LevelPortalFields {
             .field("Manager", &P::Manager)
             .field("Player", &P::Player)
             .field("Inventory", &P::Inventory);
-        c.op("BackToHausButton", &P::BackToHausButton)
-            .op("ShowHint", &P::ShowHint)
-            .op("LevelSwitch", &P::LevelSwitch);
+        c.op("BackToHausButton", &P::BackToHausButton).op("LevelSwitch", &P::LevelSwitch);
     }
 };
 

@@ -4,28 +4,24 @@
 // world flags, darkens the screen and loads the target one second later, after the advert. A
 // portal can be locked until its key item is held; the bonus arch wants ten collectables.
 #include "engine/scene/registry.h"
-#include "game/core/interactive.h"
+#include "game/core/lockable.h"
 
 namespace gorvo {
 
 class Animator;
 
-class LevelPortal : public Interactive {
+class LevelPortal : public Lockable {
 public:
-    LevelPortal() : Interactive({.eKey = false}) {}
+    LevelPortal() : Lockable({.eKey = false}) {}
 
-    Ref<GameObject> Hint;
     Template OpenSound;
     Ref<GameObject> LoadPan;
-    bool Locked = false;
-    bool pickedKey = false;
     int LevelManager = 0;
     int PortalIndex = 0;
 
     void DoSmthng() override;
     // The same scene change from a button, without any check.
     void BackToHausButton();
-    Sequence ShowHint();
     Sequence LevelSwitch();
 
 protected:

@@ -3,9 +3,8 @@
 #include "engine/core/scene.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/scene_checks.h"
+#include "game/core/lockable.h"
 #include "game/core/names.h"
-#include "game/interaction/doors.h"
-#include "game/interaction/level_portal.h"
 #include "game/props/switches.h"
 #include "game/save/inventory.h"
 
@@ -61,14 +60,10 @@ void Collectables::DoSmthng() {
     // A switch (notCollect) stays where it is, in range, and the button with it.
     if (!notCollect) ActionButton->setActive(false);
     // Doors first, then portals, each found on the listed object by its class name.
-    for (auto& d : Door)
-        if (d)
-            if (auto* door = dynamic_cast<Doors*>(findComponent(*d, names::kDoorsClass)))
-                door->pickedKey = true;
-    for (auto& d : Door)
-        if (d)
-            if (auto* portal = dynamic_cast<LevelPortal*>(findComponent(*d, names::kLevelPortalClass)))
-                portal->pickedKey = true;
+    for (const char* className : {names::kDoorsClass, names::kLevelPortalClass})
+        for (auto& d : Door)
+            if (d)
+                if (Lockable* lock = Lockable::of(*d, className)) lock->keyPicked();
 }
 
 struct CollectablesFields {

@@ -3,19 +3,20 @@
 #include "engine/core/scene.h"
 #include "engine/scene/registry.h"
 #include "engine/scene/scene_checks.h"
+#include "game/core/lockable.h"
 #include "game/core/names.h"
-#include "game/interaction/doors.h"
-#include "game/interaction/level_portal.h"
 #include "game/save/inventory.h"
+
+#include <string>
 
 namespace gorvo {
 
 namespace {
-template <class T>
-T& own(GameObject& o) {
-    T* t = o.get<T>();
-    if (!t) throwMissingReference(typeid(T), typeid(T) == typeid(Doors) ? "Doors" : "LevelPortal");
-    return *t;
+// The door or portal on the unlocker's own object, by its class name.
+Lockable& lockOn(GameObject& o, const char* className) {
+    Lockable* lock = Lockable::of(o, className);
+    if (!lock) throw MissingReference(std::string("missing reference to a ") + className, className);
+    return *lock;
 }
 } // namespace
 
@@ -23,9 +24,9 @@ void Unlocker::onStart() {
     Player = refTo(scene().findWithTag(names::kPlayerTag));
     auto* inv = Player->get<Inventory>();
     if (!inv) throwMissingReference(typeid(Inventory), "Player");
-    if (GarageKey && inv->GarageKey == 1) own<Doors>(object()).Locked = false;
-    if (CrowBar && inv->CrowBar == 1) own<Doors>(object()).Locked = false;
-    if (HairPin && inv->HairPin == 1) own<LevelPortal>(object()).Locked = false;
+    if (GarageKey && inv->GarageKey == 1) lockOn(object(), names::kDoorsClass).unlock();
+    if (CrowBar && inv->CrowBar == 1) lockOn(object(), names::kDoorsClass).unlock();
+    if (HairPin && inv->HairPin == 1) lockOn(object(), names::kLevelPortalClass).unlock();
 }
 
 struct UnlockerFields {
@@ -48,10 +49,10 @@ namespace gorvo {
 GORVO_SCENE_CHECK(unlockers) {
     report.scene().forEach([&](GameObject& o) {
         for (Unlocker* u : o.getAll<Unlocker>()) {
-            if ((u->GarageKey || u->CrowBar) && !o.get<Doors>())
+            if ((u->GarageKey || u->CrowBar) && !Lockable::of(o, names::kDoorsClass))
                 report.warn(&o, "Unlocker", u->GarageKey ? "GarageKey" : "CrowBar",
                             "the object has no Doors for it to unlock");
-            if (u->HairPin && !o.get<LevelPortal>())
+            if (u->HairPin && !Lockable::of(o, names::kLevelPortalClass))
                 report.warn(&o, "Unlocker", "HairPin", "the object has no LevelPortal for it to unlock");
         }
         return true;

@@ -125,5 +125,25 @@ TEST_F(KeyItems, ASceneOpenedWithItemsStoredHidesTheirPickupsAndStartsUnlocked) 
     EXPECT_TRUE(get<Doors>("Shed").Locked);
 }
 
+// Doors and portals share one lock, but each item is for one kind of it: a door's key held does
+// not open a portal that a careless scene gave its unlocker, nor the hair pin a door.
+TEST_F(KeyItems, AnUnlockerOpensOnlyTheKindOfLockItsItemIsFor) {
+    store->setInt("HairPin", 1);
+    store->setInt("GarageKey", 1);
+    lockedThings(R"({"type": "Unlocker", "GarageKey": true},)");
+    objects.insert(objects.find(R"({"type": "Doors")", objects.find("\"Shed\"")),
+                   R"({"type": "Unlocker", "HairPin": true}, )");
+    open();
+    EXPECT_TRUE(get<LevelPortal>("Gate").Locked);
+    EXPECT_TRUE(get<Doors>("Shed").Locked);
+    auto said = [&](const std::string& what) {
+        for (auto& w : warnings)
+            if (w.find(what) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(said("missing reference to a Doors"));
+    EXPECT_TRUE(said("missing reference to a LevelPortal"));
+}
+
 } // namespace
 } // namespace gorvo
