@@ -25,4 +25,23 @@ std::vector<PlaceFile> makePlaceFiles() {
     return out;
 }
 
+std::vector<PlaceFile> makeAnimationFiles() {
+    std::vector<PlaceFile> out = doorSwingFiles();
+    std::string made;
+    for (auto& f : out) made += "- `" + f.path.substr(f.path.find('/') + 1) + "`\n";
+    out.push_back(
+        {"anim/README.md",
+         "# Animation controllers\n\n"
+         "Each file here is the controller of an `Animator`, which names it by its path under\n"
+         "`assets/` (`\"anim/door.json\"`); `docs/animation_audio.md` describes the format, and\n"
+         "`./gorvo --format-scenes` keeps the files in the style of the scenes.\n\n"
+         "These are made by `tools/make_places` from `tools/places/door_swings.cpp`, where one\n"
+         "description makes the swing of a door hinged on either side; do not edit them by hand:\n\n" +
+             made +
+             "\nChange the generator, then run `build/default/make_places scenes assets` from the\n"
+             "project's folder; a test checks that the shipped files are what it makes. The other\n"
+             "files here are written by hand.\n"});
+    return out;
+}
+
 } // namespace gorvo::places

@@ -9,11 +9,14 @@
 namespace gorvo::places {
 
 struct PlaceFile {
-    std::string path; // relative to scenes/, e.g. "templates/kit/Wall.json"
+    std::string path; // relative to scenes/, e.g. "templates/kit/Wall.json" (or to assets/)
     std::string text; // in the house style of scene files
 };
 
 // Every kit piece and every place, formatted, and a README in each generated folder.
 std::vector<PlaceFile> makePlaceFiles();
+// The animation controllers made from one description for several doors (relative to assets/,
+// e.g. "anim/door_hinge_left.json"), and the README of their folder that names them.
+std::vector<PlaceFile> makeAnimationFiles();
 
 } // namespace gorvo::places

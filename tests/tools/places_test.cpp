@@ -31,5 +31,16 @@ TEST(Places, ShippedFilesAreWhatTheGeneratorMakes) {
     }
 }
 
+// The doors' swings come from one description: a controller edited by hand, and not through the
+// generator, fails here.
+TEST(Places, ShippedAnimationsAreWhatTheGeneratorMakes) {
+    fs::path assets = fs::path(GORVO_SOURCE_DIR) / "assets";
+    for (auto& f : places::makeAnimationFiles()) {
+        std::string shipped;
+        ASSERT_TRUE(readWholeFile(assets / f.path, shipped)) << f.path << " is missing: run make_places";
+        EXPECT_TRUE(shipped == f.text) << f.path << " differs from what make_places makes";
+    }
+}
+
 } // namespace
 } // namespace gorvo

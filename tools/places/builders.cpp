@@ -64,14 +64,12 @@ O put(const std::string& templ, const std::string& name, double x, double y, dou
     return o;
 }
 
-namespace {
 PlaceFile file(const std::string& path, const J& doc) {
     std::string error;
     auto text = formatSceneJson(doc.dump(), error);
     if (!text) throw std::runtime_error(path + ": " + error);
     return {path, *text};
 }
-} // namespace
 
 PlaceFile templateFile(const std::string& name, const O& root) {
     J doc;

@@ -131,6 +131,8 @@ O piece(const std::string& templ, const std::string& name, double x, double y, d
         double sz, double heading = 0);
 O put(const std::string& templ, const std::string& name, double x, double y, double z, double heading = 0);
 
+// The file of `doc` at `path`, in the house style of scene files.
+PlaceFile file(const std::string& path, const J& doc);
 // A template file under scenes/templates/, in the house style.
 PlaceFile templateFile(const std::string& name, const O& root);
 
@@ -175,8 +177,9 @@ constexpr double kAttic = 6.0;
 // The outside walls of one storey; `inside` chooses the plaster side.
 void outerWalls(O& g, double y0, double height, bool ground, const std::string& templ);
 
-// The kit and the places, one file each in tools/places/.
+// The kit, the places and the doors' swings, one file each in tools/places/.
 std::vector<PlaceFile> kitFiles();
+std::vector<PlaceFile> doorSwingFiles();
 O house1();
 O house2();
 O area();
