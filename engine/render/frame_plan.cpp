@@ -18,29 +18,6 @@ namespace gorvo {
 
 namespace {
 
-struct Plane {
-    Vec3 n;
-    float d;
-};
-
-std::array<Plane, 6> frustum(const Mat4& m) {
-    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    Vec4 r[6] = {row(3) + row(0), row(3) - row(0), row(3) + row(1),
-                 row(3) - row(1), row(3) + row(2), row(3) - row(2)};
-    std::array<Plane, 6> out;
-    for (int i = 0; i < 6; ++i) {
-        float len = glm::length(Vec3(r[i]));
-        out[static_cast<std::size_t>(i)] = {Vec3(r[i]) / len, r[i].w / len};
-    }
-    return out;
-}
-
-bool visible(const std::array<Plane, 6>& planes, Vec3 c, float radius) {
-    for (const Plane& p : planes)
-        if (glm::dot(p.n, c) + p.d < -radius) return false;
-    return true;
-}
-
 float shininess(SurfaceKind k) {
     switch (k) {
     case SurfaceKind::WoodFloor:
@@ -54,30 +31,6 @@ float shininess(SurfaceKind k) {
         break;
     }
     return 0.2f;
-}
-
-void pickLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes, PickedLights& out) {
-    out.sun = nullptr;
-    out.points.clear();
-    out.spots.clear();
-    for (const Light* l : lightsOf(scene)) {
-        if (l->intensity <= 0) continue;
-        if (l->lightType == LightType::Directional) {
-            if (!out.sun || l->intensity > out.sun->intensity) out.sun = l;
-            continue;
-        }
-        if (l->range <= 0) continue;
-        Vec3 p = l->transform().position();
-        if (!visible(planes, p, l->range)) continue;
-        // The lights whose reach comes closest to the eye matter most.
-        PickedLights::Near n{l, glm::distance(p, eye) - l->range};
-        (l->lightType == LightType::Spot ? out.spots : out.points).push_back(n);
-    }
-    auto byScore = [](const PickedLights::Near& a, const PickedLights::Near& b) { return a.score < b.score; };
-    std::sort(out.points.begin(), out.points.end(), byScore);
-    std::sort(out.spots.begin(), out.spots.end(), byScore);
-    out.points.resize(std::min<std::size_t>(out.points.size(), kMaxPointLights));
-    out.spots.resize(std::min<std::size_t>(out.spots.size(), kMaxSpotLights));
 }
 
 void cutRuns(FramePass& pass) {
@@ -98,6 +51,24 @@ void cutRuns(FramePass& pass) {
 }
 
 } // namespace
+
+void FramePlan::pickSceneLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes,
+                                PickedLights& out) {
+    const std::vector<Light*>& lights = lightsOf(scene);
+    lightCandidates_.clear();
+    for (const Light* l : lights)
+        lightCandidates_.push_back(
+            {l->lightType, l->lightType == LightType::Directional ? Vec3(0) : l->transform().position(),
+             l->range, l->intensity});
+    pickLights(lightCandidates_, eye, planes, lightChoice_);
+    out.sun = lightChoice_.sun < 0 ? nullptr : lights[static_cast<std::size_t>(lightChoice_.sun)];
+    auto back = [&](const std::vector<LightChoice::Near>& from, std::vector<PickedLights::Near>& to) {
+        to.clear();
+        for (const LightChoice::Near& n : from) to.push_back({lights[n.index], n.score});
+    };
+    back(lightChoice_.points, out.points);
+    back(lightChoice_.spots, out.spots);
+}
 
 int meshTriangles(MeshPrimitive p) {
     static const std::array<int, kMeshPrimitives> counts = [] {
@@ -155,7 +126,7 @@ void FramePlan::build(const Scene& scene, const LookSettings& look, int width, i
             main.projectionMatrix(std::max(r.width, 1.0f) / std::max(r.height, 1.0f)) * main.viewMatrix();
         Vec3 eye = main.transform().position();
         PickedLights picked;
-        pickLights(scene, eye, frustum(viewProj), picked);
+        pickSceneLights(scene, eye, frustum(viewProj), picked);
 
         if (const Light* sun = picked.sun) {
             // The moon's map covers a square around the player, most of it ahead, and moves in
@@ -268,7 +239,7 @@ void FramePlan::addCameraPass(const Scene& scene, const Camera& camera, int widt
     });
     pass.solid = static_cast<std::size_t>(firstTransparent - pass.list.begin());
     cutRuns(pass);
-    pickLights(scene, eye, planes, pass.lights);
+    pickSceneLights(scene, eye, planes, pass.lights);
 }
 
 FrameCounts FramePlan::counts() const {

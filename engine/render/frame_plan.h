@@ -5,6 +5,7 @@
 // renderer of headless runs makes the same list and only counts it, so the budget's figures mean
 // the same headless as in the window.
 #include "engine/core/math.h"
+#include "engine/render/light_picking.h"
 #include "engine/render/renderer.h"
 
 #include <array>
@@ -47,10 +48,6 @@ struct DrawRun {
     int primitive = 0;
     bool textured = false;
 };
-
-// The most point and spot lights a camera takes (the mesh shader's arrays).
-inline constexpr int kMaxPointLights = 8;
-inline constexpr int kMaxSpotLights = 4;
 
 struct PickedLights {
     struct Near {
@@ -113,6 +110,11 @@ public:
 private:
     void addShadowPass(FramePass::Kind kind, int size, const Mat4& lightViewProj);
     void addCameraPass(const Scene& scene, const Camera& camera, int width, int height);
+    // pickLights on the scene's lights that shine now.
+    void pickSceneLights(const Scene& scene, Vec3 eye, const std::array<Plane, 6>& planes, PickedLights& out);
+
+    std::vector<LightCandidate> lightCandidates_;
+    LightChoice lightChoice_;
 };
 
 // Triangles in one instance of a primitive mesh.
