@@ -121,7 +121,7 @@ Times standStill(const Floor& floor, int seed, double seconds, const fs::path& d
     t.seen = FirstSight::seenAt();
     std::ifstream in(trace);
     for (std::string line; std::getline(in, line);) {
-        auto j = nlohmann::json::parse(line, nullptr, false);
+        auto j = gorvo::Json::parse(line, nullptr, false);
         if (j.is_discarded()) continue;
         std::string e = j.value("event", "");
         if (e == "enemy_alarm" && t.alarm < 0) t.alarm = j.value("t", 0.0);

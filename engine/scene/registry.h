@@ -17,13 +17,13 @@
 // Registered classes must be copy-constructible, copying configuration only: copying a
 // template copies its components that way, then points references into the copy.
 #include "engine/core/behaviour.h"
+#include "engine/core/json.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/sequence.h"
 
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -33,8 +33,6 @@
 #include <vector>
 
 namespace gorvo {
-
-using Json = nlohmann::json;
 
 // A set of the 32 physics layers, by bit.
 struct LayerMask {

@@ -1,16 +1,16 @@
 #pragma once
 // The builders every place is made with: numbers in the house's precision, the palette, scene
 // objects and their components, walls with openings, slabs, sounds, and the house's coordinates.
+#include "engine/core/json.h"
 #include "tools/places.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace gorvo::places {
 
-using J = nlohmann::ordered_json;
+using J = OrderedJson;
 constexpr double kPi = 3.14159265358979323846;
 
 // Millimetres are enough for a house; whole numbers are written without a point.
