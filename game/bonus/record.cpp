@@ -14,6 +14,7 @@ namespace gorvo {
 
 namespace {
 
+// The score shows in the bonus level only; a scene keeps its name while it runs, so each asks once.
 bool inBonusLevel(const Behaviour& b) {
     return b.scene().name() == names::kBonusLevel;
 }
@@ -50,15 +51,27 @@ void Record::traceKills() {
     while (tracedKills_ < gorvoCounter) {
         ++tracedKills_;
         if (!trace.enabled()) continue;
-        if (!spawner_)
-            scene().forEach([&](GameObject& o) {
-                spawner_ = o.getRef<EnemySpawner>(); // found whether it is on or off
-                return !spawner_;
-            });
-        const GameObject* fallen = spawner_ ? spawner_->nextFallen() : nullptr;
+        EnemySpawner* s = spawner();
+        const GameObject* fallen = s ? s->nextFallen() : nullptr;
         trace.emit("enemy_killed", {{"object", fallen ? fallen->path() : std::string()}, {"score", tracedKills_}});
     }
     if (tracedKills_ > gorvoCounter) tracedKills_ = gorvoCounter;
+}
+
+EnemySpawner* Record::spawner() {
+    if (!spawner_)
+        scene().forEach([&](GameObject& o) {
+            spawner_ = o.getRef<EnemySpawner>();
+            return !spawner_;
+        });
+    return spawner_.get();
+}
+
+void Record::enemyKilled() {
+    EnemySpawner* s = spawner();
+    if (!s) throwMissingReference(typeid(EnemySpawner), "EnemySpawner");
+    s->enemyKilled();
+    gorvoCounter += 1;
 }
 
 void Record::SaveRecord() {
@@ -76,13 +89,21 @@ void Record::SaveRecord() {
     }
 }
 
+void GorvoCounter::onStart() {
+    shown_ = inBonusLevel(*this);
+}
+
 void GorvoCounter::onFrame() {
-    if (!inBonusLevel(*this)) return;
+    if (!shown_) return;
     ownLabel(*this).setText(std::to_string(recordOn(Records).gorvoCounter) + " Gorvo");
 }
 
+void RecordCounter::onStart() {
+    shown_ = inBonusLevel(*this);
+}
+
 void RecordCounter::onFrame() {
-    if (!inBonusLevel(*this)) return;
+    if (!shown_) return;
     ownLabel(*this).setText(std::to_string(recordOn(Records).recordCounter));
 }
 

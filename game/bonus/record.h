@@ -1,15 +1,17 @@
 #pragma once
 // The bonus match's score and the best score so far. It sits on the "GameManager" object of the
-// bonus level: each Gorvo killed by a projectile adds one to gorvoCounter, and the catch calls
-// SaveRecord, which keeps the score in the store when it beats the record.
+// bonus level and keeps the match there: each Gorvo killed by a projectile makes room at the
+// spawner and adds one to gorvoCounter, and the catch calls SaveRecord, which keeps the score in
+// the store when it beats the record.
 #include "engine/core/behaviour.h"
+#include "game/core/enemy_match.h"
 
 namespace gorvo {
 
 class EnemySpawner;
 class Label;
 
-class Record : public Behaviour {
+class Record : public Behaviour, public EnemyMatch {
 public:
     Ref<GameObject> Records; // the score panel
     Ref<Label> GorvoCounter;
@@ -19,11 +21,16 @@ public:
 
     void SaveRecord();
 
+    void enemyKilled() override;
+    void playerCaught() override { SaveRecord(); }
+
 protected:
     void onStart() override;
     void onFrame() override;
 
 private:
+    // The scene's spawner, found whether it is on or off; nullptr if there is none.
+    EnemySpawner* spawner();
     void traceKills();
     int tracedKills_ = 0;
     Ref<EnemySpawner> spawner_;
@@ -36,7 +43,11 @@ public:
     Ref<GameObject> Records;
 
 protected:
+    void onStart() override;
     void onFrame() override;
+
+private:
+    bool shown_ = false;
 };
 
 // The label on its own object shows the record (in the bonus level only).
@@ -45,7 +56,11 @@ public:
     Ref<GameObject> Records;
 
 protected:
+    void onStart() override;
     void onFrame() override;
+
+private:
+    bool shown_ = false;
 };
 
 } // namespace gorvo

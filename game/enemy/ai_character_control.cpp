@@ -9,9 +9,8 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/instantiate.h"
-#include "game/bonus/record.h"
+#include "game/core/enemy_match.h"
 #include "game/core/names.h"
-#include "game/enemy/enemy_spawner.h"
 #include "game/enemy/third_person_character.h"
 #include "game/locale_audio/volume_controler.h"
 
@@ -40,8 +39,9 @@ AICharacterControl::AICharacterControl(const AICharacterControl& o)
       PortalEffect(o.PortalEffect), ViewDirectionMarker(o.ViewDirectionMarker), ChaseDistance(o.ChaseDistance),
       AlarmSound(o.AlarmSound), LevelMusic(o.LevelMusic), ChaseMusic(o.ChaseMusic) {}
 
-bool AICharacterControl::bonusLevel() const {
-    return scenes().currentName() == names::kBonusLevel;
+void AICharacterControl::enter(State s) {
+    state_ = s;
+    Stop = s == State::Chasing;
 }
 
 void AICharacterControl::onStart() {
@@ -56,12 +56,13 @@ void AICharacterControl::onStart() {
     a.updatePosition = true;
     Player = refTo(scene().findWithTag(names::kPlayerTag));
     Manager = refTo(scene().findWithTag(names::kGameManagerTag));
-    EnemySpawner = refTo(scene().findWithTag(names::kEnemySpawnerTag));
     animator = object().getRef<Animator>();
-    if (!bonusLevel()) {
+    if (!matchOn(Manager.get())) {
+        if (scene().name() == names::kShedAndArea) chaseSpeed_ = kChaseSpeedArea;
         // The first leg never goes to Waypoints[0].
         walkTo(random().intInclusive(1, static_cast<int>(Waypoints.size()) - 1));
     } else {
+        enter(State::Hunting);
         View->setActive(false);
         target = transformOf(*Player);
         a.speed = kBonusSpeed;
@@ -89,10 +90,10 @@ void AICharacterControl::onFrame() {
     } else {
         body.Move(Vec3(0), false, false); // dying
     }
-    if (bonusLevel()) return;
+    if (state_ == State::Hunting || state_ == State::Dying) return;
     if (Alarm) HandleAlarm();
     CurrentDistance = distance(Player->transform().position(), transform().position());
-    if (CurrentDistance > ChaseDistance1 && Stop) StopMethod();
+    if (CurrentDistance > ChaseDistance1 && state_ == State::Chasing) StopMethod();
 }
 
 void AICharacterControl::HandleAlarm() {
@@ -104,11 +105,11 @@ void AICharacterControl::HandleAlarm() {
     // The waypoint he was walking to or waiting at.
     if (Transform* t = target.get()) t->object().setActive(false);
     target = transformOf(*Player);
-    agent->speed = scenes().currentName() == names::kShedAndArea ? kChaseSpeedArea : kChaseSpeed;
+    agent->speed = chaseSpeed_;
     character->StepRate = kChaseStepRate;
     AlarmSound->setActive(true);
     startSequence(ChaseMusicStart());
-    Stop = true;
+    enter(State::Chasing);
     Alarm = false;
     // A pause at a waypoint is cut short and will not send him on.
     MainNextWay.stop();
@@ -127,13 +128,16 @@ void AICharacterControl::StopMethod() {
     chase.MusicOff = true; // fades out; the chase music object stays on
     chase.MusicOn = false;
     Alarm = false;
-    Stop = false;
+    enter(State::Patrol);
 }
 
 Sequence AICharacterControl::NextWay() {
     co_await wait(random().intInclusive(4, 9));
     // Any waypoint now, the one he stands on too.
     walkTo(random().indexBelow(static_cast<int>(Waypoints.size())));
+    // A pause left running by StopMethod (a wardrobe shut while he waited) may end in a later
+    // chase: he then heads for that waypoint, chasing all the same.
+    if (state_ == State::Waiting) enter(State::Patrol);
 }
 
 Sequence AICharacterControl::ViewOn() {
@@ -200,23 +204,24 @@ void AICharacterControl::onDisable() {
 
 void AICharacterControl::WaypointArrival() {
     Transform& t = *target;
-    if (t.object().name() == names::kFPSController) return; // chasing
+    if (&t.object() == Player.get()) return; // chasing or hunting
     // He keeps the waypoint as his destination, walks on to it if need be, and waits.
     t.object().setActive(false);
     MainNextWay = startSequence(NextWay());
+    if (state_ == State::Patrol) enter(State::Waiting);
 }
 
 void AICharacterControl::ProjectileDeath() {
     startSequence(DeathDestroy());
     agent->setEnabled(false);
     object().setTag(names::kUntagged);
+    enter(State::Dying);
     RandomDeath = random().intInclusive(0, 10);
     static const char* const kills[] = {"Kill0", "Kill1", "Kill2", "Kill3", "Kill4"};
     animator->setTrigger(RandomDeath <= 4 ? kills[RandomDeath] : kills[0]);
-    auto& spawner = required<gorvo::EnemySpawner>(EnemySpawner, "EnemySpawner");
-    if (spawner.maxEnemies < static_cast<float>(spawner.MaxMaxEnemies)) spawner.maxEnemies += 0.35f;
-    spawner.currentEnemies -= 1;
-    required<Record>(Manager, "Manager").gorvoCounter += 1;
+    EnemyMatch* match = matchOn(Manager.get());
+    if (!match) throwMissingReference(typeid(EnemyMatch), "Manager");
+    match->enemyKilled();
 }
 
 void AICharacterControl::PlayerContact() {

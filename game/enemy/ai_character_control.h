@@ -5,9 +5,10 @@
 // music and runs after the player until the player is out of reach or hides (StopMethod). Touching
 // the player leaves a marker for the capture camera and removes the enemy 0.1 s later.
 //
-// In "BonusLevel" every copy walks straight at the player, never looks or patrols, and dies from
-// a cannon shot: a death clip, the vanishing effect 0.8 s later, one more point on the score and
-// room for the spawner to grow.
+// In a match (a scene whose "GameManager" keeps one: the bonus level) every copy walks straight at
+// the player, never looks or patrols, and dies from a cannon shot: a death clip, the vanishing
+// effect 0.8 s later, and the kill reported to the match (a point on the score, room for the
+// spawner to grow).
 //
 // Every frame the brain steers its navigation agent and hands the agent's desired velocity to the
 // body, which turns and walks (the agent moves the object, the body turns it).
@@ -26,6 +27,10 @@ class AICharacterControl : public Behaviour {
 public:
     AICharacterControl() = default;
     AICharacterControl(const AICharacterControl& o);
+
+    // What he is doing. A story scene's Gorvo patrols (walks to a waypoint), waits at one and
+    // chases; a match's hunts from the start. Either dies of a projectile.
+    enum class State { Patrol, Waiting, Chasing, Dying, Hunting };
 
     // Agent speeds (m/s) and body step intervals (s) of the chase and of the patrol after it.
     static constexpr float kChaseSpeed = 0.9f;
@@ -51,18 +56,18 @@ public:
     float CurrentDistance = 0;
     float ChaseDistance = 0;  // the give-up distance from 15 s into a chase
     float ChaseDistance1 = 0; // the give-up distance in force
-    bool Stop = false;        // chasing: the sight raises no alarm
+    bool Stop = false;        // chasing (kept with the state): the sight raises no alarm
     Ref<GameObject> AlarmSound;
     Ref<GameObject> LevelMusic;
     Ref<GameObject> ChaseMusic;
     int RandomDeath = 0;
     SequenceHandle MainNextWay;
-    Ref<GameObject> EnemySpawner;
     Ref<Animator> animator;
 
     // Ends a chase (or a patrol leg) and walks to a new waypoint, slower, blind for 2 s.
     void StopMethod();
     void SetTarget(Ref<Transform> t) { target = std::move(t); }
+    State state() const { return state_; }
 
     Sequence NextWay();
     Sequence ViewOn();
@@ -79,7 +84,7 @@ protected:
     void onDisable() override;
 
 private:
-    bool bonusLevel() const;
+    void enter(State s);
     void HandleAlarm();
     // Targets Waypoints[i] and switches it on.
     void walkTo(int i);
@@ -94,6 +99,8 @@ private:
         int count = 0;
     };
     std::vector<Overlap> overlaps_;
+    State state_ = State::Patrol;
+    float chaseSpeed_ = kChaseSpeed; // decided as he starts: the grounds' is a hair faster
 };
 
 } // namespace gorvo

@@ -4,6 +4,7 @@
 #include "engine/nav/nav.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_checks.h"
+#include "game/core/enemy_match.h"
 #include "game/core/names.h"
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/enemy_vision.h"
@@ -62,7 +63,8 @@ void checkGround(SceneCheckReport& report, bool live, const GameObject& about, c
 
 GORVO_SCENE_CHECK(enemy) {
     const Scene& scene = report.scene();
-    bool bonus = scene.name() == names::kBonusLevel;
+    // A match's Gorvos hunt the player: no rounds, no music to swap.
+    bool bonus = matchOn(scene.findWithTag(names::kGameManagerTag)) != nullptr;
     bool live = !report.isTemplate() && physicsLive(scene);
     scene.forEach([&](GameObject& o) {
         if (const auto* brain = o.get<AICharacterControl>()) {

@@ -77,6 +77,11 @@ void EnemySpawner::Spawn() {
     EnemyCounter += 0.01f;
 }
 
+void EnemySpawner::enemyKilled() {
+    if (maxEnemies < static_cast<float>(MaxMaxEnemies)) maxEnemies += 0.35f;
+    currentEnemies -= 1;
+}
+
 GameObject* EnemySpawner::nextFallen() {
     for (auto it = made_.begin(); it != made_.end(); ++it) {
         GameObject* g = it->get();

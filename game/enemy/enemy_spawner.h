@@ -17,8 +17,7 @@ public:
     Ref<GameObject> enemy; // the copy made last
     std::vector<Ref<GameObject>> SpawnPoints;
     int MaxMaxEnemies = 0;
-    // Room for another enemy while maxEnemies - 1 >= currentEnemies. Each kill adds 0.35 while
-    // it is below MaxMaxEnemies, and takes one off currentEnemies.
+    // Room for another enemy while maxEnemies - 1 >= currentEnemies.
     float maxEnemies = 0;
     int currentEnemies = 0;
 
@@ -46,6 +45,9 @@ public:
     int pendingDelays() const { return pending_; }
     // Adds one enemy if there is room.
     void Spawn();
+    // One of the copies died of a projectile: it leaves room, and the room grows by 0.35 while
+    // it is below MaxMaxEnemies.
+    void enemyKilled();
     Sequence SpawnDelay();
     void SpawnDelayStarter();
 

@@ -7,7 +7,7 @@
 #include "engine/core/trace.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/registry.h"
-#include "game/bonus/record.h"
+#include "game/core/enemy_match.h"
 #include "game/core/names.h"
 #include "game/flow/game_manager.h"
 #include "game/player/first_person_controller.h"
@@ -39,14 +39,12 @@ void LosePlayer::onTriggerEnter(Collider& other) {
     Trace& trace = runtime().trace();
     if (trace.enabled() && !Catched) trace.emit("player_caught", {{"enemy", other.owner().path()}});
     animator->setTrigger(names::kPlayerCatched);
-    if (scenes().currentName() != names::kBonusLevel) {
+    if (EnemyMatch* match = matchOn(manager.get())) {
+        startSequence(LosePanDelay());
+        match->playerCaught();
+    } else {
         startSequence(RestartDelay());
         startSequence(RestartDelay1());
-    } else {
-        startSequence(LosePanDelay());
-        Record* record = manager->get<Record>();
-        if (!record) throwMissingReference(typeid(Record), "manager");
-        record->SaveRecord();
     }
     UI->setActive(false);
     if (auto* body = object().get<FirstPersonController>()) body->setEnabled(false);

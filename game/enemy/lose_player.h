@@ -2,8 +2,9 @@
 // The player's side of a capture, on the player's body "FPSController". When an enemy (tagged
 // "Enemy") touches the player: the catch plays on AnimationObj ("PlayerCatched"), the on-screen
 // controls go, the body can no longer move or look, Player is switched off, and the view turns
-// towards the marker the enemy left; 3 s later the level restarts. In the bonus level the lose
-// panel shows instead and the record is stored at once.
+// towards the marker the enemy left; 3 s later the level restarts. In a match (the bonus level:
+// its "GameManager" keeps one) the catch is reported to the match instead, which stores the
+// record at once, and the lose panel shows 3 s later.
 #include "engine/core/behaviour.h"
 
 namespace gorvo {

@@ -148,5 +148,41 @@ TEST_F(EnemyBonus, ACatchEndsTheMatchWithTheRecordStoredAndTheLosePanelLater) {
     EXPECT_EQ(find("AIThirdPersonController"), nullptr);
 }
 
+// A match is what the scene holds (the score on its GameManager), whatever the scene is called: with
+// it Gorvo hunts and a catch ends the match; without it he patrols and a catch restarts the level.
+struct MatchCase {
+    const char* sceneName;
+    bool score; // the Record on the GameManager
+};
+
+class EnemyMatchFromData : public EnemyBonus, public ::testing::WithParamInterface<MatchCase> {};
+
+TEST_P(EnemyMatchFromData, TheScoreOnTheGameManagerMakesTheMatch) {
+    const MatchCase& c = GetParam();
+    sceneName = c.sceneName;
+    if (!c.score) managerComponents.clear();
+    listen();
+    load();
+    frames(2);
+    EXPECT_EQ(brain().state(),
+              c.score ? AICharacterControl::State::Hunting : AICharacterControl::State::Patrol);
+    EXPECT_EQ(events("enemy_patrol").size(), c.score ? 0u : 1u);
+    if (c.score) record().gorvoCounter = 4;
+
+    putPlayer(gorvoAtNow() + Vec3(1.0f, 0, 0.3f)); // into his reach
+    frames(3);
+    ASSERT_TRUE(player().get<LosePlayer>()->Catched);
+    EXPECT_EQ(store->getInt("recordCounter", -1), c.score ? 4 : -1);
+    seconds(3.3);
+    EXPECT_EQ(find("LosePanel")->activeSelf(), c.score);
+    EXPECT_EQ(events("scene_loaded").size(), c.score ? 1u : 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EnemyMatchFromData,
+                         ::testing::Values(MatchCase{"Arena", true}, MatchCase{"BonusLevel", false}),
+                         [](const auto& info) {
+                             return std::string(info.param.score ? "Score" : "NoScore");
+                         });
+
 } // namespace
 } // namespace gorvo::enemytest
