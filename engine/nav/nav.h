@@ -88,15 +88,15 @@ struct NavMeshInfo {
 // that sees it (its tiles are built meanwhile on a helper thread).
 inline constexpr int kNavTileLandSteps = 2;
 
-NavMeshInfo navMeshInfo(Scene& scene);
+NavMeshInfo navMeshInfo(const Scene& scene);
 // Builds the mesh again from the static colliders as they are now (a scene does it once, when it
 // loads); its agents find their places again.
 NavMeshInfo rebuildNavMesh(Scene& scene);
 // The nearest point of the mesh within `radius` metres across (and an agent height up or down).
-std::optional<Vec3> nearestOnNavMesh(Scene& scene, Vec3 point, float radius);
+std::optional<Vec3> nearestOnNavMesh(const Scene& scene, Vec3 point, float radius);
 // The corners of a path from `from` to `to`, both moved onto the mesh, ending at the nearest
 // reachable point; empty when either end is off the mesh.
-std::vector<Vec3> findPath(Scene& scene, Vec3 from, Vec3 to);
+std::vector<Vec3> findPath(const Scene& scene, Vec3 from, Vec3 to);
 
 // Whether places can be reached on foot, for the scene checker: a mesh of its own, built for a
 // walker of the given size from the scene's static solid colliders on its navigation layers,

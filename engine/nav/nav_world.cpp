@@ -791,7 +791,7 @@ GORVO_REGISTER(NavAgent) {
 
 // ---------------------------------------------------------------- scene functions
 
-NavMeshInfo navMeshInfo(Scene& scene) {
+NavMeshInfo navMeshInfo(const Scene& scene) {
     NavWorld* w = scene.module<NavWorld>();
     return w ? w->info() : NavMeshInfo{};
 }
@@ -801,7 +801,7 @@ NavMeshInfo rebuildNavMesh(Scene& scene) {
     return w ? w->rebuild() : NavMeshInfo{};
 }
 
-std::optional<Vec3> nearestOnNavMesh(Scene& scene, Vec3 point, float radius) {
+std::optional<Vec3> nearestOnNavMesh(const Scene& scene, Vec3 point, float radius) {
     NavWorld* w = scene.module<NavWorld>();
     if (!w || !(radius >= 0)) return std::nullopt;
     w->ensureBuilt();
@@ -811,7 +811,7 @@ std::optional<Vec3> nearestOnNavMesh(Scene& scene, Vec3 point, float radius) {
     return out;
 }
 
-std::vector<Vec3> findPath(Scene& scene, Vec3 from, Vec3 to) {
+std::vector<Vec3> findPath(const Scene& scene, Vec3 from, Vec3 to) {
     NavWorld* w = scene.module<NavWorld>();
     return w ? w->path(from, to) : std::vector<Vec3>{};
 }

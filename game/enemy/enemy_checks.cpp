@@ -48,7 +48,7 @@ bool physicsLive(const Scene& scene) {
 // Ground within 2 m across, as the navigation agent looks for it.
 void checkGround(SceneCheckReport& report, bool live, const GameObject& about, const char* cls, const char* field,
                  const GameObject& spot) {
-    Scene& scene = const_cast<Scene&>(report.scene());
+    const Scene& scene = report.scene();
     if (!live) return;
     if (!navMeshInfo(scene).built) {
         report.warn(&about, cls, field, "the scene has no navigation mesh: the enemy would stand still");
