@@ -4,6 +4,7 @@
 #include "app/budget.h"
 #include "app/input_feed.h"
 #include "app/numbers.h"
+#include "app/physics_dump.h"
 #include "app/platform.h"
 #include "app/record.h"
 #include "app/script.h"

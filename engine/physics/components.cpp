@@ -67,6 +67,21 @@ GameObject& Collider::owner() const {
     return b ? b->object() : object();
 }
 
+ColliderMotion Collider::motion() const {
+    if (kind() == ColliderKind::Character) return ColliderMotion::Character;
+    if (slot_ && !slot_->body) {
+        if (slot_->carrier) return ColliderMotion::Carried;
+        return slot_->entry.mobility != Mobility::Static ? ColliderMotion::Moving : ColliderMotion::Static;
+    }
+    RigidBody* b = body();
+    if (!b) return ColliderMotion::Static;
+    return b->isKinematic ? ColliderMotion::KinematicBody : ColliderMotion::DynamicBody;
+}
+
+const CharacterCapsule* Collider::carrier() const {
+    return slot_ ? slot_->carrier : nullptr;
+}
+
 // ---------------------------------------------------------------- RigidBody
 
 void RigidBody::onEnable() {

@@ -35,6 +35,16 @@ inline constexpr LayerMask kAllLayers{0xffffffffu};
 
 enum class ColliderKind { Box, Sphere, Capsule, Mesh, Character };
 
+// What moves a collider, as the world holds it now.
+enum class ColliderMotion {
+    Static,        // level geometry: no body, laid out with the scene and never moved
+    Moving,        // no body, but made, shown or moved since the scene loaded
+    Carried,       // moved by the character capsule above it
+    KinematicBody, // moved by a kinematic body (out of the world: the body it would have)
+    DynamicBody,
+    Character, // a character capsule itself
+};
+
 // The base of every collider. A collider belongs to the nearest RigidBody on its object or above
 // it; without one it is static (a collider carried by a character capsule moves with the capsule).
 class Collider : public Component {
@@ -61,6 +71,9 @@ public:
     GameObject& owner() const;
     // Taking part in the world (enabled, object active).
     bool inWorld() const { return slot_ != nullptr; }
+    ColliderMotion motion() const;
+    // The capsule that carries it in the world (itself, for a capsule), or nullptr.
+    const CharacterCapsule* carrier() const;
 
 protected:
     void onEnable() override;
@@ -69,7 +82,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend std::string dumpPhysics(Scene& scene);
     physics_detail::ColliderSlot* slot_ = nullptr;
     bool everInWorld_ = false;
     bool moving_ = false;      // without a body: made, shown or moved after the scene loaded
@@ -269,9 +281,5 @@ std::vector<RayHit> sphereCastAll(Scene& scene, Vec3 origin, float radius, Vec3 
 // The scene's gravity, m/s² (scene settings "gravity", default [0, -9.81, 0]).
 Vec3 gravity(const Scene& scene);
 void setGravity(Scene& scene, Vec3 g);
-
-// Every collider by object path with its kind, layer and trigger flag, then the navigation mesh's
-// polygon count and bounds: the text of --dump-physics.
-std::string dumpPhysics(Scene& scene);
 
 } // namespace gorvo

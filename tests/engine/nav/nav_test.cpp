@@ -2,6 +2,7 @@
 // destinations, agents off the mesh and scenes without ground, and the mesh following the level
 // geometry shown, hidden or moved after it was built.
 #include "../physics/physics_fixture.h"
+#include "app/physics_dump.h"
 #include "engine/nav/nav.h"
 
 #include <cmath>

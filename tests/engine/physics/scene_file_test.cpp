@@ -1,4 +1,5 @@
 // Physics components configured in a scene file, and the inspection dump.
+#include "app/physics_dump.h"
 #include "engine/nav/nav.h"
 #include "physics_fixture.h"
 

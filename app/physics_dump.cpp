@@ -1,7 +1,9 @@
 // --dump-physics: what the physics and navigation of a scene are made of.
+#include "app/physics_dump.h"
+
 #include "engine/core/scene.h"
 #include "engine/nav/nav.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/physics.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +29,24 @@ const char* kindName(ColliderKind k) {
     return "?";
 }
 
+std::string motionText(const Collider& c) {
+    switch (c.motion()) {
+    case ColliderMotion::Static:
+        return "static";
+    case ColliderMotion::Moving:
+        return "moving";
+    case ColliderMotion::Carried:
+        return "carried by " + c.carrier()->object().path();
+    case ColliderMotion::KinematicBody:
+        return "kinematic body";
+    case ColliderMotion::DynamicBody:
+        return "dynamic body";
+    case ColliderMotion::Character:
+        return "character";
+    }
+    return "?";
+}
+
 std::string vecText(Vec3 v) {
     char buf[96];
     std::snprintf(buf, sizeof(buf), "[%.2f, %.2f, %.2f]", v.x, v.y, v.z);
@@ -35,7 +55,7 @@ std::string vecText(Vec3 v) {
 
 } // namespace
 
-std::string dumpPhysics(Scene& scene) {
+std::string dumpPhysics(const Scene& scene) {
     std::ostringstream out;
     struct Row {
         std::string path;
@@ -45,16 +65,7 @@ std::string dumpPhysics(Scene& scene) {
     scene.forEach([&](GameObject& o) {
         for (Collider* c : o.getAll<Collider>()) {
             std::string layer = layerNames()[static_cast<std::size_t>(c->layerIndex() & 31)];
-            std::string moves =
-                c->body() ? (c->body()->isKinematic ? "kinematic body" : "dynamic body") : "static";
-            if (c->kind() == ColliderKind::Character) {
-                moves = "character";
-            } else if (const physics_detail::ColliderSlot* slot = c->slot_; slot && !slot->body) {
-                if (slot->carrier)
-                    moves = "carried by " + slot->carrier->object().path();
-                else if (slot->entry.mobility != physics_detail::Mobility::Static)
-                    moves = "moving";
-            }
+            std::string moves = motionText(*c);
             std::string text = std::string(kindName(c->kind())) + " layer \"" + layer + "\"" +
                                (c->isTrigger && c->kind() != ColliderKind::Character ? " trigger" : "") +
                                ", " + moves;
