@@ -109,6 +109,15 @@ struct QueryRules {
     bool skipStartOverlap = false;
 };
 
+// What one of our collision objects stands for; nullptr for one that is not ours.
+inline const Entry* entryOf(const btCollisionObject* o) {
+    return o ? static_cast<const Entry*>(o->getUserPointer()) : nullptr;
+}
+// A place Bullet can use: no coordinate or rotation component that is not a number.
+bool finiteTransform(const btTransform& t);
+// Says once that a collider is left out of the world, and why.
+void reportUnusable(const Collider& c);
+
 } // namespace physics_detail
 
 class PhysicsWorld : public SceneModule {
