@@ -21,6 +21,17 @@ namespace gorvo {
 
 namespace nav_detail {
 
+inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
+// The most corners of a path handed out at once.
+inline constexpr int kMaxStraight = 64;
+// A target that keeps moving gets a fresh search this often (seconds).
+inline constexpr double kFullSearchEvery = 2.0;
+
+// A point as Detour keeps it: three floats.
+inline Vec3 vec(const float* p) {
+    return {p[0], p[1], p[2]};
+}
+
 struct NavSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.0f;
