@@ -277,6 +277,11 @@ std::optional<RayHit> sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 d
                                  const QueryFilter& filter = {});
 std::vector<RayHit> sphereCastAll(Scene& scene, Vec3 origin, float radius, Vec3 direction, float range,
                                   const QueryFilter& filter = {});
+// Every collider that a box at `centre` (`halfExtents` along its own axes, turned by `rotation`)
+// touches or reaches into, one entry per collider, in no particular order. The box itself need
+// not be in the world: it asks where a collider that is switched off would stand.
+std::vector<Collider*> overlapBox(const Scene& scene, Vec3 centre, Vec3 halfExtents, Quat rotation,
+                                  const QueryFilter& filter = {});
 
 // The scene's gravity, m/s² (scene settings "gravity", default [0, -9.81, 0]).
 Vec3 gravity(const Scene& scene);

@@ -1,4 +1,4 @@
-// Ray and sphere casts, and the scene's gravity.
+// Ray and sphere casts, box overlaps, and the scene's gravity.
 #include "engine/core/scene.h"
 #include "engine/physics/physics_world.h"
 
@@ -66,6 +66,30 @@ std::vector<RayHit> cast(Scene& scene, Vec3 origin, float radius, Vec3 direction
     return result;
 }
 
+// The colliders a shape placed in the world touches, each once, with the filter's rules applied
+// to each collider (a body's solids one by one).
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    const PhysicsWorld* world;
+    const QueryFilter* filter;
+    const btCollisionObject* self;
+    std::vector<Collider*>* out;
+
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        return static_cast<const btCollisionObject*>(p->m_clientObject) != self;
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                             const btCollisionObjectWrapper* w1, int, int index1) override {
+        if (cp.getDistance() > 0) return 0;
+        bool selfFirst = w0->getCollisionObject() == self;
+        const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+        Collider* c = world->colliderOf(other, selfFirst ? index1 : index0);
+        if (!c || c == filter->ignore || !filter->layers.contains(c->layerIndex())) return 0;
+        if (c->isTrigger && !filter->hitTriggers) return 0;
+        if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
+        return 0;
+    }
+};
+
 } // namespace
 
 std::optional<RayHit> raycast(Scene& scene, Vec3 origin, Vec3 direction, float range,
@@ -90,6 +114,28 @@ std::optional<RayHit> sphereCast(Scene& scene, Vec3 origin, float radius, Vec3 d
 std::vector<RayHit> sphereCastAll(Scene& scene, Vec3 origin, float radius, Vec3 direction, float range,
                                   const QueryFilter& filter) {
     return cast(scene, origin, radius, direction, range, filter, true);
+}
+
+std::vector<Collider*> overlapBox(const Scene& scene, Vec3 centre, Vec3 halfExtents, Quat rotation,
+                                  const QueryFilter& filter) {
+    std::vector<Collider*> result;
+    PhysicsWorld* w = worldOf(scene);
+    bool usable = std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(centre.z);
+    for (int k = 0; k < 3; ++k) usable = usable && halfExtents[k] >= 0 && std::isfinite(halfExtents[k]);
+    if (!w || !usable) return result;
+    btBoxShape box(toBt(halfExtents));
+    // As a box collider's: the margin inside the box, so a thin one keeps its thickness.
+    box.setMargin(std::min(0.04f, 0.2f * std::min({halfExtents.x, halfExtents.y, halfExtents.z})));
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(toBt(centre, rotation));
+    OverlapCollector cb;
+    cb.world = w;
+    cb.filter = &filter;
+    cb.self = &probe;
+    cb.out = &result;
+    w->bulletWorld().contactTest(&probe, cb);
+    return result;
 }
 
 Vec3 gravity(const Scene& scene) {

@@ -33,7 +33,6 @@ inline constexpr const char* kAIThirdPersonController = "AIThirdPersonController
 inline constexpr const char* kFlashOnTrigger = "FlashOnTrigger";
 inline constexpr const char* kFlashLightTrigger = "FlashLightTrigger";
 inline constexpr const char* kBall = "Ball";
-inline constexpr const char* kMagicDrobe = "MagicDrobe";
 inline constexpr const char* kBonusPortal = "BonusPortal";
 inline constexpr const char* kGarageKey = "GarageKey";
 inline constexpr const char* kCrowBar = "CrowBar";

@@ -10,51 +10,15 @@
 #include "game/enemy/hide_trigger.h"
 #include "game/flow/game_manager.h"
 
-#include <algorithm>
-#include <optional>
-
 namespace gorvo {
 
 namespace {
 constexpr const char* kHinge = "Hinge";
 constexpr const char* kClosedState = "Closed";
 
-// The nearest point of a box collider to `p`, in world space.
-Vec3 closestOnBox(const BoxCollider& box, Vec3 p) {
-    const Transform& t = box.object().transform();
-    Vec3 local = t.inverseTransformPoint(p) - box.center;
-    Vec3 half = box.size * 0.5f;
-    Vec3 clamped = glm::clamp(local, -half, half);
-    return t.transformPoint(clamped + box.center);
-}
-
-// The axis of a character's capsule, end sphere to end sphere, and its radius, in world space.
-struct Segment {
-    Vec3 a{0}, b{0};
-    float radius = 0;
-};
-
-std::optional<Segment> capsuleOf(const Collider& c) {
-    const Transform& t = c.object().transform();
-    if (auto* cap = dynamic_cast<const CharacterCapsule*>(&c)) {
-        // Upright and unscaled.
-        Vec3 mid = t.position() + t.rotation() * c.center;
-        float half = std::max(0.0f, cap->height * 0.5f - cap->radius);
-        return Segment{mid - Vec3(0, half, 0), mid + Vec3(0, half, 0), cap->radius};
-    }
-    if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-        Vec3 s = glm::abs(t.lossyScale());
-        int axis = static_cast<int>(cap->direction);
-        Vec3 dir{0};
-        dir[axis] = 1;
-        float across = axis == 0 ? std::max(s.y, s.z) : axis == 1 ? std::max(s.x, s.z) : std::max(s.x, s.y);
-        float r = cap->radius * across;
-        float half = std::max(0.0f, cap->height * 0.5f * s[axis] - r);
-        Vec3 mid = t.transformPoint(c.center);
-        Vec3 d = t.transformDirection(dir);
-        return Segment{mid - d * half, mid + d * half, r};
-    }
-    return std::nullopt;
+// People: the player's capsule, and the capsule of a body (Gorvo's).
+bool isSomeone(const Collider& c) {
+    return c.kind() == ColliderKind::Character || (c.kind() == ColliderKind::Capsule && c.body() != nullptr);
 }
 } // namespace
 
@@ -82,8 +46,9 @@ void Doors::onFrame() {
     setLeaves(true);
 }
 
-void Doors::swing(const char* trigger) {
-    animator->setTrigger(trigger);
+void Doors::swing(bool open) {
+    animator->setTrigger(open ? names::kOpen : names::kClose);
+    Open = open;
     setLeaves(false);
 }
 
@@ -93,32 +58,18 @@ void Doors::setLeaves(bool solid) {
         if (c) c->setEnabled(solid);
 }
 
-// Characters: the player's capsule and the capsules of bodies (Gorvo).
+// Where each leaf would stand if it were solid now (it is switched off while loose).
 bool Doors::someoneInLeaf() const {
-    bool found = false;
-    scene().forEach([&](GameObject& o) {
-        if (!o.activeInHierarchy()) return true;
-        for (Collider* c : o.getAll<Collider>()) {
-            if (c->isTrigger || !c->enabled()) continue;
-            bool character = c->kind() == ColliderKind::Character ||
-                             (c->kind() == ColliderKind::Capsule && c->body() != nullptr);
-            if (!character) continue;
-            auto seg = capsuleOf(*c);
-            if (!seg) continue;
-            for (auto& leaf : leaves_) {
-                auto* box = dynamic_cast<BoxCollider*>(leaf.get());
-                if (!box) continue;
-                // A few points along the capsule's axis, each tested against the box.
-                for (int i = 0; i <= 8 && !found; ++i) {
-                    Vec3 p = glm::mix(seg->a, seg->b, static_cast<float>(i) / 8.0f);
-                    if (glm::distance(closestOnBox(*box, p), p) < seg->radius + 0.02f) found = true;
-                }
-            }
-            if (found) return false;
-        }
-        return true;
-    });
-    return found;
+    const QueryFilter everyLayer{.layers = kAllLayers};
+    for (auto& leaf : leaves_) {
+        auto* box = dynamic_cast<BoxCollider*>(leaf.get());
+        if (!box) continue;
+        const Transform& t = box->object().transform();
+        Vec3 half = box->size * 0.5f * glm::abs(t.lossyScale());
+        for (Collider* c : overlapBox(scene(), t.transformPoint(box->center), half, t.rotation(), everyLayer))
+            if (isSomeone(*c)) return true;
+    }
+    return false;
 }
 
 void Doors::DoSmthng() {
@@ -130,18 +81,9 @@ void Doors::DoSmthng() {
         }
         // A locked door that has its key only swings; its blocker, the player's tag and the
         // button stay as they are.
-        if (!LevelDoor) {
-            if (Open) {
-                swing(names::kClose);
-                Open = false;
-            } else {
-                swing(names::kOpen);
-                Open = true;
-            }
-        }
+        if (!LevelDoor) swing(!Open);
         if (MetalDoor) {
-            swing(names::kOpen);
-            Open = true;
+            swing(true);
             startSequence(NextLevel());
         }
         return;
@@ -154,8 +96,7 @@ void Doors::DoSmthng() {
 }
 
 void Doors::close() {
-    swing(names::kClose);
-    Open = false;
+    swing(false);
     setBlocker(false);
     if (!HideTrigger) return;
     auto* hide = HideTrigger->get<gorvo::HideTrigger>();
@@ -167,8 +108,7 @@ void Doors::close() {
 }
 
 void Doors::open() {
-    swing(names::kOpen);
-    Open = true;
+    swing(true);
     setBlocker(true);
     Player->setTag(names::kPlayerTag);
     // The player is still in range, so the Use button stays: a touch player closes the door (or
@@ -179,7 +119,8 @@ void Doors::open() {
         setBlocker(false);
         ActionButton->setActive(false);
     }
-    if (object().name() == names::kMagicDrobe) {
+    // The wardrobe that opens the way behind it is done with once it has.
+    if (ClosetOpenTrigger) {
         ActionButton->setActive(false);
         ClosetOpenTrigger->setActive(false);
         setEnabled(false);
@@ -217,18 +158,12 @@ Sequence Doors::UnlockDelay() {
 
 void Doors::onTriggerEnter(Collider& other) {
     Interactive::onTriggerEnter(other);
-    if (other.object().name() == names::kAIThirdPersonController && !Locked && !Open) {
-        swing(names::kOpen);
-        Open = true;
-    }
+    if (other.object().name() == names::kAIThirdPersonController && !Locked && !Open) swing(true);
 }
 
 void Doors::onTriggerLeave(Collider& other) {
     Interactive::onTriggerLeave(other);
-    if (other.object().name() == names::kAIThirdPersonController && !Locked && Open && !Drobe) {
-        swing(names::kClose);
-        Open = false;
-    }
+    if (other.object().name() == names::kAIThirdPersonController && !Locked && Open && !Drobe) swing(false);
 }
 
 struct DoorsFields {

@@ -27,6 +27,8 @@ public:
     bool Drobe = false;
     Ref<GameObject> HideTrigger;
     Ref<GameObject> NeedUnlock;
+    // Set on the wardrobe that opens the way behind it ("MagicDrobe"): its first opening switches
+    // this off and leaves the wardrobe open for good, no longer a door.
     Ref<GameObject> ClosetOpenTrigger;
 
     void DoSmthng() override;
@@ -51,8 +53,9 @@ private:
     void open();
     void setBlocker(bool on);
     void stopEnemy();
-    // Fires "Open" or "Close" on the state machine and lets the leaf go loose until it is shut.
-    void swing(const char* trigger);
+    // Fires "Open" or "Close" on the state machine, keeps `Open` to match, and lets the leaf go
+    // loose until it is shut.
+    void swing(bool open);
     void setLeaves(bool solid);
     bool someoneInLeaf() const;
 

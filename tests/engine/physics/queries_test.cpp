@@ -1,5 +1,8 @@
-// Ray and sphere casts: the first hit, layer masks, trigger volumes, and what a hit tells.
+// Ray and sphere casts: the first hit, layer masks, trigger volumes, and what a hit tells; and
+// what a box placed anywhere overlaps.
 #include "physics_fixture.h"
+
+#include <algorithm>
 
 namespace gorvo::physicstest {
 namespace {
@@ -220,6 +223,60 @@ TEST_F(PhysicsQueries, RaysAndSphereCastsAmongRoundThingsAndOnTheFloor) {
             EXPECT_NEAR(hit->distance, c.distance, 5e-3f);
         }
     }
+}
+
+// A box asked where it would stand (a door's leaf that is switched off): what it touches or reaches
+// into, a body's solids each once, with the casts' filter.
+TEST_F(PhysicsQueries, ABoxOverlapsWhatItTouchesOrReachesIntoAndPassesWhatItClears) {
+    build = [](Scene& s) {
+        boxAt(s, "Wall", {0, 0, 0}, {0.2f, 2, 2}); // x from -0.1 to 0.1
+        boxAt(s, "Volume", {0, 0, 5}, {1, 1, 1}).get<BoxCollider>()->isTrigger = true;
+        boxAt(s, "Pane", {0, 0, 10}, {1, 1, 0.1f}).get<BoxCollider>()->layer = Layer{kIgnoreRaycastLayer};
+        GameObject& gorvo = s.create("Gorvo");
+        gorvo.transform().setPosition({0, 0, 15});
+        gorvo.add<RigidBody>().isKinematic = true;
+        auto& body = s.create("Body", &gorvo).add<CapsuleCollider>();
+        body.radius = 0.3f;
+        body.height = 1.8f;
+        boxAt(s, "Hat", {0, 1.1f, 0}, {0.4f, 0.2f, 0.4f}, &gorvo);
+        boxAt(s, "Off", {0, 0, 20}, {1, 1, 1}).get<BoxCollider>()->setEnabled(false);
+        GameObject& player = s.create("Player");
+        player.transform().setPosition({0, 0, 25});
+        auto& capsule = player.add<CharacterCapsule>();
+        capsule.radius = 0.35f;
+        capsule.height = 1.8f;
+    };
+    load();
+    const Collider* wall = find("Wall")->get<BoxCollider>();
+    struct Case {
+        const char* what;
+        Vec3 centre, half;
+        float turn; // degrees about y
+        QueryFilter filter;
+        std::vector<std::string> found; // object names, sorted
+    } cases[] = {
+        {"reaching into the wall", {0.15f, 0, 0}, {0.1f, 0.5f, 0.5f}, 0, {}, {"Wall"}},
+        {"two centimetres clear of it", {0.22f, 0, 0}, {0.1f, 0.5f, 0.5f}, 0, {}, {}},
+        {"a thin one clear of it...", {0.6f, 0, 0}, {0.05f, 0.5f, 1}, 0, {}, {}},
+        {"...turned across it", {0.6f, 0, 0}, {0.05f, 0.5f, 1}, 90, {}, {"Wall"}},
+        {"the wall, left out", {0.15f, 0, 0}, {0.1f, 0.5f, 0.5f}, 0, {.ignore = wall}, {}},
+        {"in a trigger volume", {0, 0, 5}, {0.2f, 0.2f, 0.2f}, 0, {}, {}},
+        {"in it, volumes asked for", {0, 0, 5}, {0.2f, 0.2f, 0.2f}, 0, {.hitTriggers = true}, {"Volume"}},
+        {"on a layer not tested", {0, 0, 10}, {0.5f, 0.5f, 0.5f}, 0, {}, {}},
+        {"on it, every layer", {0, 0, 10}, {0.5f, 0.5f, 0.5f}, 0, {.layers = kAllLayers}, {"Pane"}},
+        {"across a body's solids", {0, 0.9f, 15}, {1, 0.5f, 1}, 0, {}, {"Body", "Hat"}},
+        {"where a collider is switched off", {0, 0, 20}, {1, 1, 1}, 0, {}, {}},
+        {"on a character's capsule", {0, 0, 25.3f}, {0.5f, 0.5f, 0.1f}, 0, {}, {"Player"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> found;
+        for (Collider* col : overlapBox(scene(), c.centre, c.half, angleAxis(c.turn, kUp), c.filter))
+            found.push_back(col->object().name());
+        std::sort(found.begin(), found.end());
+        EXPECT_EQ(found, c.found);
+    }
+    EXPECT_TRUE(overlapBox(scene(), {0, 0, 0}, {-1, 1, 1}, identityQuat()).empty()) << "no such box";
 }
 
 } // namespace

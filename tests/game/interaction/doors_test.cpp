@@ -188,6 +188,18 @@ TEST_F(DoorsTest, TheMagicDrobeOpensOnceAndIsThenJustAnOpenWardrobe) {
     EXPECT_TRUE(obj("MagicDrobe").activeSelf());
 }
 
+// What makes it that wardrobe is the way it opens, not its name.
+TEST_F(DoorsTest, AnyWardrobeWithAClosetOpenTriggerOpensOnceLikeTheMagicDrobe) {
+    objects = ", " + door("Wardrobe7", 0, R"("Drobe": true, "ClosetOpenTrigger": "Wardrobe7/Back")",
+                          R"({"name": "Back"})");
+    open();
+    walkTo(-1);
+    pressE();
+    EXPECT_FALSE(obj("Wardrobe7/Back").activeSelf());
+    EXPECT_EQ(obj("Wardrobe7").get<Doors>(), nullptr);
+    EXPECT_FALSE(button().activeSelf());
+}
+
 TEST_F(DoorsTest, ADoorThatNeedsUnlockGivesWayTwoSecondsAfterItOpens) {
     objects =
         ", " + door("Door", 0, R"("NeedUnlock": "Broken")") + R"(, {"name": "Broken", "active": false})";
