@@ -4,8 +4,8 @@
 #include "engine/core/scene.h"
 #include "engine/core/threads.h"
 #include "engine/nav/nav_world.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics/shapes.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/static_geometry.h"
 
 #include <system_error>
 
@@ -14,10 +14,10 @@ namespace gorvo {
 using namespace nav_detail;
 
 bool NavWorld::lookAtLayout(Vec3& lo, Vec3& hi) {
-    PhysicsWorld* pw = scene_.module<PhysicsWorld>();
+    StaticGeometry* geometry = staticGeometry(scene_);
     lo = Vec3(1e30f);
     hi = Vec3(-1e30f);
-    if (!pw) return false;
+    if (!geometry) return false;
     bool changed = false;
     auto widen = [&](Vec3 a, Vec3 b) {
         lo = glm::min(lo, a);
@@ -26,19 +26,19 @@ bool NavWorld::lookAtLayout(Vec3& lo, Vec3& hi) {
     };
     for (auto& [c, p] : pieces_) p.present = false;
     std::vector<Vec3> tris;
-    for (auto& slot : pw->colliders()) {
-        if (!PhysicsWorld::isLoneSolid(*slot) || !settings_.layers.contains(slot->collider->layerIndex()))
-            continue;
-        Collider* c = slot->collider;
+    geometry->staticSolids(solids_);
+    for (const StaticSolid& solid : solids_) {
+        Collider* c = solid.collider;
+        if (!settings_.layers.contains(c->layerIndex())) continue;
         Piece& p = pieces_[c];
-        if (p.collider.get() != c) p = Piece{refTo(*c), slot->version}; // new (or a new one in its place)
+        if (p.collider.get() != c) p = Piece{refTo(*c), solid.version}; // new (or a new one in its place)
         p.present = true;
-        if (slot->version != p.version) p.moved = true;
+        if (solid.version != p.version) p.moved = true;
         bool want = !p.moved;
         if (want == p.inMesh) continue;
         if (want) {
             tris.clear();
-            physics_detail::appendWorldTriangles(*slot, tris);
+            geometry->appendSolidTriangles(*c, tris);
             p.lo = Vec3(1e30f);
             p.hi = Vec3(-1e30f);
             for (const Vec3& v : tris) {
@@ -68,22 +68,25 @@ bool NavWorld::lookAtLayout(Vec3& lo, Vec3& hi) {
 
 std::vector<Vec3> NavWorld::meshTriangles() const {
     std::vector<Vec3> tris;
-    if (PhysicsWorld* pw = scene_.module<PhysicsWorld>())
-        for (auto& slot : pw->colliders()) {
-            auto it = pieces_.find(slot->collider);
-            if (it != pieces_.end() && it->second.inMesh && PhysicsWorld::isLoneSolid(*slot))
-                physics_detail::appendWorldTriangles(*slot, tris);
+    if (StaticGeometry* geometry = staticGeometry(scene_)) {
+        std::vector<StaticSolid> solids;
+        geometry->staticSolids(solids);
+        for (const StaticSolid& solid : solids) {
+            auto it = pieces_.find(solid.collider);
+            if (it != pieces_.end() && it->second.inMesh)
+                geometry->appendSolidTriangles(*solid.collider, tris);
         }
+    }
     return tris;
 }
 
 // The level geometry changed since the last look: the tiles around the change are built again
 // (the whole mesh when the change reaches beyond the space it was laid out over).
 void NavWorld::followLayout() {
-    PhysicsWorld* pw = scene_.module<PhysicsWorld>();
-    if (!pw || !loaded_ || !layoutKnown_) return;
-    if (pw->loneSolidChanges() == layoutSeen_) return;
-    layoutSeen_ = pw->loneSolidChanges();
+    StaticGeometry* geometry = staticGeometry(scene_);
+    if (!geometry || !loaded_ || !layoutKnown_) return;
+    if (geometry->geometryChanges() == layoutSeen_) return;
+    layoutSeen_ = geometry->geometryChanges();
     Vec3 lo, hi;
     if (!lookAtLayout(lo, hi)) return;
     if (pending_) {

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
-#include "engine/physics/physics_world.h"
+#include "engine/physics/static_geometry.h"
 
 namespace gorvo {
 
@@ -40,12 +40,12 @@ void NavWorld::afterLoad() {
 
 // The level geometry as it is now; what the mesh is built from, and from now on what it follows.
 std::vector<Vec3> NavWorld::walkableTriangles() {
-    PhysicsWorld* pw = scene_.module<PhysicsWorld>();
-    if (!pw) return {};
-    pw->sync();
+    StaticGeometry* geometry = staticGeometry(scene_);
+    if (!geometry) return {};
+    geometry->syncGeometry();
     Vec3 lo, hi;
     lookAtLayout(lo, hi);
-    layoutSeen_ = pw->loneSolidChanges();
+    layoutSeen_ = geometry->geometryChanges();
     layoutKnown_ = true;
     dirty_ = false;
     return meshTriangles();

@@ -3,6 +3,7 @@
 // Internal to engine/nav.
 #include "engine/core/module.h"
 #include "engine/nav/nav.h"
+#include "engine/physics/static_geometry.h"
 #include "engine/scene/registry.h"
 
 #include <DetourCrowd.h>
@@ -236,6 +237,7 @@ private:
     bool queued_ = false;
     Vec3 queuedLo_{1e30f}, queuedHi_{-1e30f};
     std::unordered_map<const Collider*, Piece> pieces_;
+    std::vector<StaticSolid> solids_; // the last look's, kept for its room
     std::uint64_t layoutSeen_ = 0;
     bool layoutKnown_ = false;
     nav_detail::MeshLayout layout_;

@@ -1,10 +1,8 @@
 // The scene checker's walks: a navigation mesh for the player's size, and what holds a point.
 #include "engine/core/scene.h"
 #include "engine/nav/nav_world.h"
-#include "engine/physics/bullet_convert.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/physics_world.h"
-#include "engine/physics/shapes.h"
+#include "engine/physics/static_geometry.h"
 
 #include <DetourNavMesh.h>
 #include <algorithm>
@@ -31,15 +29,10 @@ bool WalkCheck::built() const {
 
 namespace {
 
-// A static solid collider as its shape's own slot, built on the spot: the checker runs on scenes
-// that are built but not started, whose physics world holds nothing yet.
-struct Solid {
-    const Collider* collider;
-    physics_detail::ColliderSlot slot;
-};
-
+// The static solid colliders as the scene holds them, not as its physics world does: the checker
+// runs on scenes that are built but not started, whose world holds nothing yet.
 void gatherSolids(const GameObject& o, bool included, bool moving, const LayerMask& layers,
-                  const std::vector<const GameObject*>& alsoUnder, std::vector<Solid>& out) {
+                  const std::vector<const GameObject*>& alsoUnder, std::vector<const Collider*>& out) {
     bool forced = std::find(alsoUnder.begin(), alsoUnder.end(), &o) != alsoUnder.end();
     included = forced || (included && o.activeSelf());
     if (!included) return;
@@ -48,18 +41,16 @@ void gatherSolids(const GameObject& o, bool included, bool moving, const LayerMa
         for (auto& c : o.components()) {
             auto* col = dynamic_cast<Collider*>(c.get());
             if (!col || !col->enabled() || col->isTrigger || !layers.contains(col->layerIndex())) continue;
-            Solid s{col, {}};
-            s.slot.collider = col;
-            physics_detail::readConfig(*col, s.slot.config);
-            s.slot.scale = o.transform().lossyScale();
-            out.push_back(std::move(s));
+            out.push_back(col);
         }
     }
-    for (GameObject* child : o.transform().children()) gatherSolids(*child, true, moving, layers, alsoUnder, out);
+    for (GameObject* child : o.transform().children())
+        gatherSolids(*child, true, moving, layers, alsoUnder, out);
 }
 
-std::vector<Solid> solids(const Scene& scene, const LayerMask& layers, const std::vector<const GameObject*>& alsoUnder) {
-    std::vector<Solid> out;
+std::vector<const Collider*> solids(const Scene& scene, const LayerMask& layers,
+                                    const std::vector<const GameObject*>& alsoUnder) {
+    std::vector<const Collider*> out;
     for (GameObject* root : scene.roots()) gatherSolids(*root, true, false, layers, alsoUnder, out);
     return out;
 }
@@ -75,7 +66,7 @@ std::unique_ptr<WalkCheck> buildWalkCheck(const Scene& scene, const Walker& walk
     settings.stepHeight = walker.stepHeight;
     settings.maxSlope = walker.maxSlope;
     std::vector<Vec3> tris;
-    for (auto& s : solids(scene, settings.layers, alsoUnder)) physics_detail::appendWorldTriangles(s.slot, tris);
+    for (const Collider* c : solids(scene, settings.layers, alsoUnder)) appendColliderTriangles(*c, tris);
     BuiltMesh built = buildNavMesh(tris, settings, scene.name() + " (walk check)");
     if (!built.mesh) return check;
     WalkCheck::Impl& im = *check->impl_;
@@ -125,24 +116,8 @@ bool WalkCheck::reaches(Vec3 point, float across, float up) const {
 
 std::vector<const Collider*> solidCollidersAt(const Scene& scene, Vec3 point) {
     std::vector<const Collider*> out;
-    std::vector<Vec3> tris;
-    for (auto& s : solids(scene, readNavSettings(scene).layers, {})) {
-        const Collider& c = *s.collider;
-        if (c.kind() == ColliderKind::Box) {
-            btTransform t = physics_detail::colliderWorldTransform(c);
-            Vec3 local = physics_detail::fromBt(t.inverse() * physics_detail::toBt(point));
-            Vec3 half = 0.5f * glm::abs(s.slot.config.size * s.slot.scale);
-            if (std::fabs(local.x) < half.x && std::fabs(local.y) < half.y && std::fabs(local.z) < half.z)
-                out.push_back(&c);
-            continue;
-        }
-        tris.clear();
-        physics_detail::appendWorldTriangles(s.slot, tris);
-        if (tris.empty()) continue;
-        Vec3 lo = tris[0], hi = tris[0];
-        for (Vec3 v : tris) lo = glm::min(lo, v), hi = glm::max(hi, v);
-        if (glm::all(glm::lessThan(lo, point)) && glm::all(glm::lessThan(point, hi))) out.push_back(&c);
-    }
+    for (const Collider* c : solids(scene, readNavSettings(scene).layers, {}))
+        if (colliderHolds(*c, point)) out.push_back(c);
     return out;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The physics module of a scene: the Bullet world and what it knows of each collider and body.
-// Internal to engine/physics (and read by engine/nav for the static geometry).
+// Internal to engine/physics: the navigation mesh sees it only as StaticGeometry.
 #include "engine/core/module.h"
 #include "engine/core/ref.h"
 #include "engine/physics/bullet_convert.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/static_geometry.h"
 
 #include <cstdint>
 #include <map>
@@ -120,7 +121,7 @@ void reportUnusable(const Collider& c);
 
 } // namespace physics_detail
 
-class PhysicsWorld : public SceneModule {
+class PhysicsWorld : public SceneModule, public StaticGeometry {
 public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld() override;
@@ -164,16 +165,18 @@ public:
     const btCollisionObject* objectOf(const Collider& c) const;
 
     Collider* colliderOf(const btCollisionObject* o, int child) const;
-    const std::vector<std::unique_ptr<physics_detail::ColliderSlot>>& colliders() const { return colliders_; }
     // A solid collider of no body and no capsule (a wall, a floor, a door's leaf, a stair shown
     // later): the level geometry the navigation mesh is made of.
     static bool isLoneSolid(const physics_detail::ColliderSlot& s) {
         return s.object && !s.body && !s.carrier && !s.entry.trigger;
     }
-    // Counts every time such a collider enters or leaves the world or moves: the navigation
-    // mesh looks again only when it has changed.
-    std::uint64_t loneSolidChanges() const { return loneSolidChanges_; }
     double stepLength() const { return stepDt_; }
+
+    // The lone solids as static geometry (static_geometry.cpp).
+    void syncGeometry() final;
+    std::uint64_t geometryChanges() const final;
+    void staticSolids(std::vector<StaticSolid>& out) const final;
+    void appendSolidTriangles(const Collider& solid, std::vector<Vec3>& out) const final;
 
 private:
     using ColliderSlot = physics_detail::ColliderSlot;
@@ -215,8 +218,8 @@ private:
     std::uint32_t nextId_ = 0;
     Vec3 gravity_{0, -9.81f, 0};
     bool settingsRead_ = false;
-    bool loaded_ = false; // moves from now on are motion, not the scene being laid out
-    std::uint64_t loneSolidChanges_ = 0;
+    bool loaded_ = false;                // moves from now on are motion, not the scene being laid out
+    std::uint64_t loneSolidChanges_ = 0; // lone solids come, gone or moved
     double stepDt_ = 0.02;
 
     std::map<std::uint64_t, Overlap> found_; // by the step's trigger pairs, for the trigger pass

@@ -197,9 +197,12 @@ bool sameConfig(const Collider& c, const ColliderConfig& cfg) {
 }
 
 void localTriangles(const ColliderSlot& s, std::vector<Vec3>& out) {
-    const ColliderConfig& cfg = s.config;
-    Vec3 scale = s.collider->kind() == ColliderKind::Character ? Vec3(1) : s.scale;
-    switch (s.collider->kind()) {
+    localTriangles(*s.collider, s.config, s.scale, out);
+}
+
+void localTriangles(const Collider& c, const ColliderConfig& cfg, Vec3 objectScale, std::vector<Vec3>& out) {
+    Vec3 scale = c.kind() == ColliderKind::Character ? Vec3(1) : objectScale;
+    switch (c.kind()) {
     case ColliderKind::Box: {
         Vec3 half = 0.5f * absVec(cfg.size * scale);
         addBox(out, -half, half);
@@ -212,7 +215,7 @@ void localTriangles(const ColliderSlot& s, std::vector<Vec3>& out) {
     }
     case ColliderKind::Capsule:
     case ColliderKind::Character: {
-        int axis = s.collider->kind() == ColliderKind::Character ? 1 : cfg.axis;
+        int axis = c.kind() == ColliderKind::Character ? 1 : cfg.axis;
         float along = axis == 0 ? std::fabs(scale.x) : axis == 2 ? std::fabs(scale.z) : std::fabs(scale.y);
         float r = std::fabs(cfg.radius) * capsuleRadiusScale(scale, axis);
         float half = std::max(0.0f, 0.5f * std::fabs(cfg.height) * along - r);
@@ -303,9 +306,13 @@ btTransform colliderWorldTransform(const Collider& c) {
 }
 
 void appendWorldTriangles(const ColliderSlot& s, std::vector<Vec3>& out) {
+    appendWorldTriangles(*s.collider, s.config, s.scale, out);
+}
+
+void appendWorldTriangles(const Collider& c, const ColliderConfig& cfg, Vec3 scale, std::vector<Vec3>& out) {
     std::size_t from = out.size();
-    localTriangles(s, out);
-    btTransform t = colliderWorldTransform(*s.collider);
+    localTriangles(c, cfg, scale, out);
+    btTransform t = colliderWorldTransform(c);
     for (std::size_t i = from; i < out.size(); ++i) out[i] = fromBt(t * toBt(out[i]));
 }
 
