@@ -9,7 +9,7 @@
 #include "engine/ui/ui.h"
 #include "game/core/keys.h"
 #include "game/flow/game_manager.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "tests/app/shell.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 namespace gorvo {
 namespace {

@@ -12,7 +12,7 @@
 #include "game/core/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/interaction/level_portal.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <filesystem>
 #include <fstream>

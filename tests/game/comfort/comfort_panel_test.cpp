@@ -10,7 +10,7 @@
 #include "engine/ui/ui.h"
 #include "game/comfort/comfort_settings.h"
 #include "game/flow/game_manager.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <filesystem>
 #include <fstream>

@@ -9,7 +9,7 @@
 #include "game/enemy/lose_player.h"
 #include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 

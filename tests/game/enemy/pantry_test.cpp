@@ -9,7 +9,7 @@
 #include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
 #include "game/save/save_world_condition.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 

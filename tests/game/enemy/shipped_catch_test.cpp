@@ -6,7 +6,7 @@
 #include "engine/ui/ui.h"
 #include "game/enemy/lose_player.h"
 #include "game/player/for_cam_rotate.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 

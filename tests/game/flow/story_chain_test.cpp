@@ -8,7 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <filesystem>
 #include <fstream>

@@ -6,7 +6,7 @@
 #include "engine/nav/nav.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 

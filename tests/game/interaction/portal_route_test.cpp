@@ -12,7 +12,7 @@
 #include "game/player/for_cam_rotate.h"
 #include "game/interaction/level_portal.h"
 #include "game/save/collectables.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <filesystem>
 #include <fstream>

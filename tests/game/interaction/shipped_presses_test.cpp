@@ -12,7 +12,7 @@
 #include "engine/scene/registry.h"
 #include "game/flow/game_manager.h"
 #include "tests/game/interaction/presses.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "game/narrative/logs.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 

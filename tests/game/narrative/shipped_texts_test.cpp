@@ -8,7 +8,7 @@
 #include "engine/ui/ui.h"
 #include "game/locale_audio/localisation.h"
 #include "game/narrative/messages.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <filesystem>
 #include <fstream>

@@ -10,7 +10,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/loader.h"
 #include "game/props/fog_changer.h"
-#include "tests/shipped_build_list.h"
+#include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
 
