@@ -97,7 +97,7 @@ TEST_P(Routes, PlaysToItsFinalEventAndReplaysFromItsRecordingAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Routes, ::testing::ValuesIn(routeNames()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& c) { return c.param; });
 
 // ---------------------------------------------------------------- recording
 
@@ -324,7 +324,7 @@ std::vector<StoryRun> storyRuns() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Story, StoryAtSeed, ::testing::ValuesIn(storyRuns()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& c) { return c.param.name; });
 
 } // namespace
 } // namespace gorvo

@@ -1,9 +1,6 @@
 // What each shipped scene's frame asks of the GPU, from the renderer's draw list: headless (the
 // null renderer) against a mid-range phone's budget and against the other scenes, and in an
 // offscreen OpenGL context, where the renderer's own counts must be the null renderer's.
-#include "engine/core/runtime.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
 #include "engine/render/frame_plan.h"
 #include "engine/render/window.h"
 #include "engine/ui/ui.h"
@@ -19,31 +16,25 @@ namespace gorvo {
 namespace {
 
 struct Spot {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{}};
-    Screen screen;
-    Runtime rt;
+    Screen screen; // outlives the game, which reads it
+    testsupport::ShippedGame game{testsupport::ShippedGame::Adverts::Supported};
+    Runtime& rt = game.rt;
     std::vector<UIDrawItem> ui;
 
-    Spot(int width, int height) : screen{width, height} {
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        rt.provide<Screen>(&screen);
-    }
+    Spot(int width, int height) : screen{width, height} { rt.provide<Screen>(&screen); }
     // The scene from this spawn point with the torch on (its shadow map is one more pass), after
     // half a second of play.
-    bool start(int scene, int spawn) {
-        if (!installShippedBuildList(rt)) return false;
-        store->setInt(keys::kPortalIndex, spawn);
-        if (!rt.loadNow(scene)) return false;
+    ::testing::AssertionResult start(int scene, int spawn) {
+        game.store->setInt(keys::kPortalIndex, spawn);
+        if (auto opened = game.open(scene); !opened) return opened;
         rt.scene()->forEach([](GameObject& o) {
             GameObject* up = o.transform().parent();
             if (o.name() == "Beam" && up && up->name() == "FlashLight") o.setActive(true);
             return true;
         });
-        for (int i = 0; i < 30; ++i) rt.frame(1.0 / 60);
+        game.frames(30);
         buildDrawList(*rt.scene(), ui);
-        return true;
+        return ::testing::AssertionSuccess();
     }
     int spawnPoints() {
         GameManager* gm = nullptr;

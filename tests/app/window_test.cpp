@@ -66,13 +66,9 @@ TEST_F(WindowRun, TheMenuIsDrawnWithItsTitleOnItsBackground) {
     ASSERT_EQ(shot.height, 720);
 
     // Where the menu puts things on a 1280x720 screen, from the shipped scene itself.
-    auto store = PrefsStore::inMemory();
-    AdsService ads(AdsSettings{});
-    Runtime rt;
-    rt.setPrefs(store.get());
-    rt.provide<AdsService>(&ads);
-    ASSERT_TRUE(installShippedBuildList(rt));
-    ASSERT_TRUE(rt.loadNow(0));
+    testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::Supported);
+    Runtime& rt = game.rt;
+    ASSERT_TRUE(game.open(0));
     rt.frame(1.0 / 60);
     std::vector<UIDrawItem> items;
     buildDrawList(*rt.scene(), items);

@@ -5,6 +5,7 @@
 // calls startTest from its SetUp and endTest from its TearDown.
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "tests/support/log_capture.h"
 
 #include <cctype>
 #include <cstdio>
@@ -20,15 +21,13 @@ namespace gorvo::gametest {
 
 struct GameFixture : ::testing::Test {
     std::vector<std::string> warnings;
-    LogSink previousSink;
+    testsupport::LogCapture logCapture;
     std::filesystem::path traceFile;
 
     // Collects the warnings from now on and names the trace file "gorvo-PREFIX-PID-TEST.jsonl".
     void startTest(const char* prefix) {
         resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         for (char& ch : name)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -37,7 +36,7 @@ struct GameFixture : ::testing::Test {
     }
     // The log as it was before the test; the runtime's trace closed and its file gone.
     void endTest(Runtime& rt) {
-        setLogSink(previousSink);
+        logCapture.stop();
         rt.trace().close();
         std::filesystem::remove(traceFile);
     }

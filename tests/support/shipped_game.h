@@ -1,19 +1,43 @@
 #pragma once
-// The game's own build list, installed on a test's runtime as the game starts with it, so a test
-// can load any shipped scene by name or index.
+// The shipped game in a test's own process, headless (null backends): the game's own build list,
+// installed as the game starts with it, on a runtime with an in-memory store and, if the test
+// asks, the advert service, so a test can open any shipped scene by name or index.
 #include "engine/core/runtime.h"
+#include "engine/platform/ads.h"
+#include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
+#include "tests/support/drive.h"
 
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace gorvo {
 
-inline bool installShippedBuildList(Runtime& rt) {
-    std::vector<BuildListEntry> list;
-    std::vector<LoadError> errors;
-    if (!loadBuildList(dataPaths().scenes / "build.json", list, errors)) return false;
-    installBuildList(rt, list);
-    return true;
-}
+// The game's build list on a runtime of a test's own.
+bool installShippedBuildList(Runtime& rt);
 
+namespace testsupport {
+
+// As the store says a player left it; the test sets the store's keys before it opens a scene.
+struct ShippedGame : Driving {
+    // No advert service; one that says adverts are not supported here; one that shows them.
+    enum class Adverts { None, Unsupported, Supported };
+
+    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
+    std::unique_ptr<AdsService> ads;
+    Runtime rt;
+    bool listed = false; // the build list was read and installed
+
+    explicit ShippedGame(Adverts adverts = Adverts::None, std::uint64_t seed = 1);
+
+    // Opens a shipped scene; says why it did not.
+    ::testing::AssertionResult open(int index);
+    ::testing::AssertionResult open(const std::string& name);
+    Scene& scene() { return *rt.scene(); }
+};
+
+} // namespace testsupport
 } // namespace gorvo

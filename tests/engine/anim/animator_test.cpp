@@ -6,6 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/loader.h"
+#include "tests/support/log_capture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -117,13 +118,13 @@ TEST_F(AnimFixture, TriggerIsConsumedByExactlyOneTransition) {
 
 TEST_F(AnimFixture, UnknownParametersAreReportedOnceAndIgnored) {
     std::vector<std::string> logged;
-    LogSink old = setLogSink([&](LogLevel, std::string_view m) { logged.emplace_back(m); });
+    testsupport::LogCapture capture(logged);
     Animator& a = actor(kChain);
     a.setTrigger("Opne");
     a.setTrigger("Opne");
     a.setFloat("Go", 1); // a trigger, not a float
     run(0.2);
-    setLogSink(old);
+    capture.stop();
     EXPECT_EQ(a.currentStateName(), "A");
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("Actor: Animator test.json: has no parameter \"Opne\""), std::string::npos)

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/loader.h"
+#include "tests/support/log_capture.h"
 
 #include <cmath>
 #include <filesystem>
@@ -65,10 +66,10 @@ TEST_F(AudioFixture, VolumeStaysWithinZeroAndOne) {
     EXPECT_EQ(s.volume(), 0.0f);
 
     // A scene value outside the range reads clamped too.
-    build = [](Scene& s) {
+    build = [](Scene& scene) {
         std::vector<LoadError> errors;
         ASSERT_TRUE(loadSceneText(
-            s,
+            scene,
             R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", "volume": 1.7}]}]})",
             "t.json", errors));
     };
@@ -188,11 +189,11 @@ TEST_F(AudioFixture, PlayOnAwakeStartsOnEveryActivation) {
 
     // A switched-off source does not play; it says so once.
     std::vector<std::string> logged;
-    LogSink old = setLogSink([&](LogLevel, std::string_view m) { logged.emplace_back(m); });
+    testsupport::LogCapture capture(logged);
     alarm.setActive(false);
     s.play();
     s.play();
-    setLogSink(old);
+    capture.stop();
     EXPECT_FALSE(s.isPlaying());
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("Alarm: AudioSource: cannot play while it is switched off"), std::string::npos);

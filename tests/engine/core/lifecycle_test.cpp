@@ -1,6 +1,7 @@
 // Callback order, activation, copies, destruction and the missing-reference rule.
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -183,7 +184,7 @@ struct NeedsTarget : Behaviour {
 
 TEST_F(CoreFixture, MissingReferenceStopsOnlyTheCallbackAndLogsOncePerSite) {
     std::vector<std::string> logged;
-    auto old = setLogSink([&](LogLevel, std::string_view m) { logged.emplace_back(m); });
+    testsupport::LogCapture capture(logged);
     build = [](Scene& s) {
         s.create("Broken").add<NeedsTarget>();
         s.create("Fine").add<Probe>("fine");
@@ -206,7 +207,7 @@ TEST_F(CoreFixture, MissingReferenceStopsOnlyTheCallbackAndLogsOncePerSite) {
     // A handle to something destroyed is empty again.
     s.destroyNow(*nt->target);
     EXPECT_FALSE(nt->target);
-    setLogSink(old);
+    capture.stop();
 }
 
 TEST_F(CoreFixture, RemovedAndDisabledBehaviours) {

@@ -93,12 +93,12 @@ TEST_F(PhysicsBodies, ConstantForceActsWhileEnabled) {
         b.add<ConstantForce>().force = {0, 2 * 2 * 9.81f, 0};
     };
     load();
-    GameObject* log = find("Log");
+    GameObject* wood = find("Log");
     steps(50);
-    EXPECT_NEAR(log->get<RigidBody>()->velocity().y, 9.81f, 0.1f);
-    log->get<ConstantForce>()->setEnabled(false);
+    EXPECT_NEAR(wood->get<RigidBody>()->velocity().y, 9.81f, 0.1f);
+    wood->get<ConstantForce>()->setEnabled(false);
     steps(50);
-    EXPECT_NEAR(log->get<RigidBody>()->velocity().y, 0.0f, 0.1f);
+    EXPECT_NEAR(wood->get<RigidBody>()->velocity().y, 0.0f, 0.1f);
 }
 
 TEST_F(PhysicsBodies, RotationFreezeStopsTurningFromAnOffCentreImpulse) {

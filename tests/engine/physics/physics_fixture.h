@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/loader.h"
+#include "tests/support/log_capture.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -33,13 +34,11 @@ struct PhysicsFixture : ::testing::Test {
     std::string sceneText;
     std::vector<std::string> log;
     std::vector<std::string> warnings;
-    LogSink previousSink;
+    testsupport::LogCapture logCapture;
 
     void SetUp() override {
         resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
         rt.scenes().add({"PhysicsTest", [this](Scene& s, std::vector<std::string>& errors) {
                              if (!sceneText.empty()) {
                                  std::vector<LoadError> errs;
@@ -51,7 +50,7 @@ struct PhysicsFixture : ::testing::Test {
                              return true;
                          }});
     }
-    void TearDown() override { setLogSink(previousSink); }
+    void TearDown() override { logCapture.stop(); }
 
     Scene& load() {
         std::vector<std::string> errors;

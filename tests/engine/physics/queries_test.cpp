@@ -141,8 +141,8 @@ TEST_P(PhysicsSphereCast, DownASlopeReturnsTheSlopesNormal) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PhysicsSphereCast,
                          ::testing::Values(SlopeCase{"pitched box", false}, SlopeCase{"ramp mesh", true}),
-                         [](const auto& info) {
-                             return info.param.mesh ? std::string("Ramp") : std::string("Box");
+                         [](const auto& c) {
+                             return c.param.mesh ? std::string("Ramp") : std::string("Box");
                          });
 
 TEST_F(PhysicsQueries, SphereCastIgnoresWhatItStartsIn) {

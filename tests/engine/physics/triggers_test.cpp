@@ -2,6 +2,7 @@
 // disabling, destruction and copying do to an overlap.
 #include "engine/scene/instantiate.h"
 #include "physics_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace gorvo::physicstest {
 namespace {
@@ -198,12 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PhysicsTriggerPairs,
                              // the player's probe: a volume carried by the character capsule
                              PairCase{"volume carried by a capsule", true, PairCase::CarriedByCapsule, true},
                              PairCase{"the capsule itself", false, PairCase::Capsule, true}),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         testsupport::CaseWhat{});
 
 TEST_F(PhysicsTriggers, ChildColliderOfABodyReportsWithItsOwnObjectAndTellsItsBody) {
     Collider* seen = nullptr;

@@ -3,6 +3,7 @@
 // game starts with the defaults.
 #include "engine/platform/config.h"
 #include "engine/platform/device_settings.h"
+#include "tests/support/case_name.h"
 
 #include <filesystem>
 #include <fstream>
@@ -69,8 +70,7 @@ TEST_P(NestedFiles, TheConfigurationGivesAShortMessageAndTheDefaults) {
     EXPECT_EQ(c.ads.length, GameConfig::load(GameConfig::shippedFile(), {}, messages).ads.length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, NestedFiles, testing::ValuesIn(kNestedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, NestedFiles, testing::ValuesIn(kNestedCases), testsupport::CaseName{});
 
 } // namespace
 } // namespace gorvo

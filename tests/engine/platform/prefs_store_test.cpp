@@ -1,4 +1,5 @@
 #include "engine/platform/prefs_store.h"
+#include "tests/support/case_name.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -418,8 +419,7 @@ TEST_P(PrefsTampered, TheValueIsReportedAndReadAsAbsent) {
     EXPECT_TRUE(asideFiles(dir.path()).empty()) << "the file is kept";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PrefsTampered, testing::ValuesIn(kTamperedCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, PrefsTampered, testing::ValuesIn(kTamperedCases), testsupport::CaseName{});
 
 struct CorruptCase {
     const char* name;
@@ -494,8 +494,7 @@ TEST_P(PrefsCorrupt, FileIsSetAsideAndANewStoreStarts) {
     EXPECT_EQ(asideFiles(dir.path()).size(), aside.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, PrefsCorrupt, testing::ValuesIn(kCorruptCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, PrefsCorrupt, testing::ValuesIn(kCorruptCases), testsupport::CaseName{});
 
 // A read-only directory, unless this process writes there anyway (root): then a directory path
 // that runs through a regular file, which nobody can create.

@@ -1,6 +1,7 @@
 // Font files that are damaged or cut short: refused with a message naming the file, before
 // stb_truetype reads anything from them.
 #include "engine/render/font.h"
+#include "tests/support/case_name.h"
 
 #include <filesystem>
 #include <fstream>
@@ -60,8 +61,7 @@ TEST_P(FontFiles, ADamagedFontIsRefusedWithItsName) {
     fs::remove(file);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FontFiles, testing::ValuesIn(kBadFonts),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, FontFiles, testing::ValuesIn(kBadFonts), testsupport::CaseName{});
 
 TEST(FontFiles, TheWholeFontStillLoads) {
     std::string error;

@@ -5,6 +5,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/loader.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -17,11 +18,11 @@ struct RenderFixture : ::testing::Test {
     Runtime rt;
     std::string sceneText;
     std::vector<std::string> logged;
-    LogSink old;
+    testsupport::LogCapture logCapture;
 
     void SetUp() override {
         resetLogOnce();
-        old = setLogSink([this](LogLevel, std::string_view m) { logged.emplace_back(m); });
+        logCapture.start(logged);
         rt.scenes().add({"Fogged", [this](Scene& s, std::vector<std::string>& errs) {
                              std::vector<LoadError> errors;
                              bool ok = loadSceneText(s, sceneText, "fogged.json", errors);
@@ -29,7 +30,7 @@ struct RenderFixture : ::testing::Test {
                              return ok;
                          }});
     }
-    void TearDown() override { setLogSink(old); }
+    void TearDown() override { logCapture.stop(); }
     Scene& load(const std::string& text) {
         sceneText = text;
         std::vector<std::string> errors;

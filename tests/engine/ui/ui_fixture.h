@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/ui/ui.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -42,18 +43,16 @@ struct UiFixture : ::testing::Test {
     Screen screen{1280, 720};
     std::vector<std::string> log;
     std::vector<std::string> warnings;
-    LogSink previousSink;
+    testsupport::LogCapture logCapture;
 
     void SetUp() override {
         resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
         rt.provide<Screen>(&screen);
         rt.scenes().add({"UiTest", [](Scene&, std::vector<std::string>&) { return true; }});
         ASSERT_TRUE(rt.loadNow(0));
     }
-    void TearDown() override { setLogSink(previousSink); }
+    void TearDown() override { logCapture.stop(); }
 
     Scene& scene() { return *rt.scene(); }
     void frame() { rt.frame(1.0 / 60.0); }

@@ -3,38 +3,30 @@
 // Gorvos (each kill one more on the score), caught, the record stored, the lose panel, back to the
 // grounds at the arch; and a second match, which plays the other track.
 #include "engine/core/input.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/bonus/record.h"
 #include "game/core/keys.h"
 #include "game/flow/game_manager.h"
 #include "game/interaction/level_portal.h"
+#include "tests/support/files.h"
 #include "tests/support/shipped_game.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
 
 constexpr int kArea = 2, kBonus = 5;
 
-struct BonusRoute : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    Runtime rt{3};
-    std::filesystem::path traceFile =
-        std::filesystem::temp_directory_path() / ("gorvo-bonus-route-" + std::to_string(::getpid()) + ".jsonl");
+struct BonusRoute : ::testing::Test, testsupport::ShippedGame {
+    std::filesystem::path traceFile = testsupport::testPath("bonus-route", ".jsonl");
 
+    BonusRoute() : ShippedGame(Adverts::None, 3) {}
     void SetUp() override {
-        rt.setPrefs(store.get());
         ASSERT_TRUE(rt.trace().open(traceFile));
-        ASSERT_TRUE(installShippedBuildList(rt));
         for (int i = 0; i < 10; ++i) store->setInt(keys::collectIndex(i), 1);
         store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
     }
@@ -42,24 +34,10 @@ struct BonusRoute : ::testing::Test {
         rt.trace().close();
         std::filesystem::remove(traceFile);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    }
-    Scene& scene() { return *rt.scene(); }
     GameObject& player() { return *scene().findPath("FPSController"); }
     // Walks the capsule to each point in turn at a walking pace.
     void walk(std::initializer_list<Vec3> points) {
-        auto* capsule = player().get<CharacterCapsule>();
-        for (Vec3 to : points)
-            for (int i = 0; i < 600; ++i) {
-                Vec3 d = to - capsule->transform().position();
-                d.y = 0;
-                float len = glm::length(d);
-                if (len < 0.05f) break;
-                capsule->move(d / len * std::min(len, 0.05f) + Vec3(0, -0.05f, 0));
-                frames(1);
-            }
-        frames(3);
+        Driving::walk(*player().get<CharacterCapsule>(), points, 600);
     }
     void click(const char* path) {
         GameObject* o = scene().findPath(path);
@@ -69,8 +47,7 @@ struct BonusRoute : ::testing::Test {
     }
     void throughTheArch() {
         store->setInt(keys::kPortalIndex, 3);
-        std::vector<std::string> errors;
-        ASSERT_TRUE(rt.loadNow(kArea, &errors)) << (errors.empty() ? "" : errors[0]);
+        ASSERT_TRUE(open(kArea));
         frames(3);
         walk({{-28.6f, 0, 2}}); // the view in the arch's opening
         GameObject* archObject = scene().find("BonusPortal");
@@ -105,13 +82,7 @@ struct BonusRoute : ::testing::Test {
         }
     }
     std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
+        return testsupport::traceEvents(traceFile, name);
     }
 };
 

@@ -225,17 +225,15 @@ TEST(VolumeRows, TheSoundFollowsTheSlidersAtOnce) {
 
 // The first-run brightness screen, in code: asked only in a player's own run in the window.
 TEST(BrightnessCheckScreen, ShowsUntilDoneAndShadesItsSymbolAsThePictureWould) {
-    auto store = PrefsStore::inMemory();
     fs::path file = fs::temp_directory_path() / ("gorvo-brightness-" + std::to_string(::getpid()) + ".json");
-    DeviceSettingsFile settings(file);
-    Runtime rt;
-    rt.setPrefs(store.get());
+    DeviceSettingsFile settings(file); // outlives the game, which reads it
+    testsupport::ShippedGame game;
+    Runtime& rt = game.rt;
     rt.provide<DeviceSettingsFile>(&settings);
-    ASSERT_TRUE(installShippedBuildList(rt));
     auto screen = [&] { return rt.scene()->findPath("Canvas/BrightnessCheck/Panel"); };
     for (bool ask : {false, true}) {
         settings.askBrightness = ask;
-        ASSERT_TRUE(rt.loadNow(0));
+        ASSERT_TRUE(game.open(0));
         rt.frame(1.0 / 60);
         ASSERT_NE(screen(), nullptr);
         EXPECT_EQ(screen()->activeSelf(), ask);
@@ -248,7 +246,7 @@ TEST(BrightnessCheckScreen, ShowsUntilDoneAndShadesItsSymbolAsThePictureWould) {
     rt.scene()->findPath("Canvas/BrightnessCheck")->get<BrightnessCheck>()->Done();
     EXPECT_FALSE(screen()->activeSelf());
     EXPECT_TRUE(settings.values.brightnessChosen);
-    ASSERT_TRUE(rt.loadNow(0));
+    ASSERT_TRUE(game.open(0));
     rt.frame(1.0 / 60);
     EXPECT_FALSE(screen()->activeSelf()) << "chosen once, never asked again";
     std::vector<std::string> messages;

@@ -2,9 +2,6 @@
 // opens, after its navigation mesh was built, and he walks down it to his rounds on the floor
 // below, past the player shut in a wardrobe.
 #include "app/app.h"
-#include "engine/core/runtime.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "game/enemy/ai_character_control.h"
 #include "game/enemy/lose_player.h"
 #include "game/interaction/doors.h"
@@ -17,18 +14,12 @@ namespace gorvo {
 namespace {
 
 TEST(GorvoFromTheAttic, ComesDownThePulledDownStairToHisRoundsPastTheHiddenPlayer) {
-    auto store = PrefsStore::inMemory();
-    store->setInt("StairAtticDowned", 1);
-    store->setInt("GarageKey", 1);
-    Runtime rt{4};
-    rt.setPrefs(store.get());
-    ASSERT_TRUE(installShippedBuildList(rt));
-    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House2Floor")));
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    };
-    frames(2);
-    Scene& s = *rt.scene();
+    testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::None, 4);
+    game.store->setInt("StairAtticDowned", 1);
+    game.store->setInt("GarageKey", 1);
+    ASSERT_TRUE(game.open("House2Floor"));
+    game.frames(2);
+    Scene& s = game.scene();
     ASSERT_TRUE(s.findPath("Attic/StairDown")->activeInHierarchy());
     GameObject& gorvo = *s.findPath("AIThirdPersonController");
     AICharacterControl& brain = *gorvo.get<AICharacterControl>();
@@ -39,21 +30,21 @@ TEST(GorvoFromTheAttic, ComesDownThePulledDownStairToHisRoundsPastTheHiddenPlaye
     player.transform().setPosition(s.findPath("Wardrobes/Wardrobe1/Inside")->transform().position());
     player.transform().setRotation(angleAxis(90, kUp));
     player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
-    frames(3);
+    game.frames(3);
     wardrobe.DoSmthng();
-    frames(2);
+    game.frames(2);
     wardrobe.DoSmthng();
-    frames(1);
+    game.frames(1);
     ASSERT_EQ(player.tag(), "Untagged");
 
-    frames(60 * 8 + 30);
+    game.frames(60 * 8 + 30);
     ASSERT_TRUE(gorvo.activeInHierarchy()) << "let out 8 s after the scene opened";
     ASSERT_GT(gorvo.transform().position().y, 5.5f) << "at the attic door";
 
     // Down the stair and to a waypoint of the floor below within half a minute.
     bool reached = false;
     for (int i = 0; i < 60 * 30 && !reached; ++i) {
-        frames(1);
+        game.frames(1);
         ASSERT_FALSE(brain.Stop) << "he saw the hidden player";
         ASSERT_FALSE(player.get<LosePlayer>()->Catched);
         Vec3 p = gorvo.transform().position();

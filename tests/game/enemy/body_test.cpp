@@ -4,6 +4,7 @@
 #include "enemy_fixture.h"
 
 #include "game/locale_audio/sound_randomiser.h"
+#include "tests/support/case_name.h"
 
 #include <cmath>
 #include <numbers>
@@ -72,12 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         AmountCase{"straight behind", {0, 0, -0.9f}, -0.9f, kPi, kPi * 180 / 60},
         // Half ahead: the turn speed is halfway between standing and striding.
         AmountCase{"ahead and right", {0.5f, 0, 0.5f}, 0.5f, kPi / 4, kPi / 4 * 270 / 60}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testsupport::CaseWhat{});
 
 TEST_F(EnemyBody, StandingStillEasesTheStrideAwayAndMakesNoSteps) {
     loadWithoutBrain();
@@ -131,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EnemySteps,
                          ::testing::Values(StepCase{"WoodFloor", "WoodStep", "sounds/gorvo_step_wood_"},
                                            StepCase{"GrassFloor", "GrassStep", "sounds/gorvo_step_grass_"},
                                            StepCase{"StoneFloor", "", ""}, StepCase{"GroundFloor", "", ""}),
-                         [](const auto& info) { return std::string(info.param.floor); });
+                         [](const auto& c) { return std::string(c.param.floor); });
 
 TEST_F(EnemyBody, ALowCeilingMarksHimCrouchingWithoutShrinkingHim) {
     objects = R"(, {"name": "Ceiling", "position": [0, 2.05, 0],

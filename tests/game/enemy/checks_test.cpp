@@ -3,6 +3,7 @@
 #include "enemy_fixture.h"
 
 #include "engine/scene/scene_checks.h"
+#include "tests/support/case_name.h"
 
 namespace gorvo::enemytest {
 namespace {
@@ -61,12 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "DoorSpawnPoint": "Spawns/High", "SaveWorldCond": "GameManager", "Inventory": "FPSController"}],
                         "children": [{"name": "High", "position": [0, 9, 0]}]})",
                   "Spawns: RegularEnemySpawner.SpawnPoints: no navigation mesh under Spawns/High"}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testsupport::CaseWhat{});
 
 } // namespace
 } // namespace gorvo::enemytest

@@ -10,6 +10,7 @@
 #include "game/enemy/lose_player.h"
 #include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
+#include "tests/support/files.h"
 #include "tests/support/shipped_game.h"
 
 #include <fstream>
@@ -22,15 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<nlohmann::json> traceOf(const fs::path& file, const std::string& kind) {
-    std::vector<nlohmann::json> out;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        auto j = nlohmann::json::parse(line);
-        if (j["event"] == kind) out.push_back(j);
-    }
-    return out;
-}
+using testsupport::traceEvents;
 
 TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgainWithTheStoreKept) {
     fs::path dir = fs::temp_directory_path() / ("gorvo-house1-run-" + std::to_string(::getpid()));
@@ -59,8 +52,8 @@ TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgain
     ASSERT_EQ(runGame(o, out, err), 0) << err.str();
 
     fs::path t = dir / "t.jsonl";
-    auto patrol = traceOf(t, "enemy_patrol"), alarm = traceOf(t, "enemy_alarm"),
-         caught = traceOf(t, "player_caught");
+    auto patrol = traceEvents(t, "enemy_patrol"), alarm = traceEvents(t, "enemy_alarm"),
+         caught = traceEvents(t, "player_caught");
     ASSERT_FALSE(patrol.empty());
     ASSERT_FALSE(alarm.empty());
     ASSERT_FALSE(caught.empty());
@@ -68,14 +61,14 @@ TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgain
     EXPECT_LT(patrol[0]["t"].get<double>(), alarmAt);
     EXPECT_GT(caughtAt, alarmAt);
     bool siren = false, chase = false;
-    for (auto& s : traceOf(t, "sound_played")) {
+    for (auto& s : traceEvents(t, "sound_played")) {
         double at = s["t"];
         if (s["clip"] == "sounds/alarm_loop.wav" && at >= alarmAt - 1e-6) siren = true;
         if (s["clip"] == "sounds/music_chase_loop.wav" && std::abs(at - alarmAt - 1.0) < 0.05) chase = true;
     }
     EXPECT_TRUE(siren);
     EXPECT_TRUE(chase || caughtAt - alarmAt < 1.0) << "the chase music a second after the alarm";
-    auto loads = traceOf(t, "scene_loaded");
+    auto loads = traceEvents(t, "scene_loaded");
     ASSERT_GE(loads.size(), 2u);
     EXPECT_EQ(loads[1]["name"], "House1Floor");
     EXPECT_NEAR(loads[1]["t"].get<double>() - caughtAt, 3.1, 0.05);
@@ -89,34 +82,28 @@ TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgain
 }
 
 TEST(GorvoOnTheGroundFloor, AWardrobeShutDuringAChaseSendsHimBackToHisRounds) {
-    auto store = PrefsStore::inMemory();
-    Runtime rt{4};
-    rt.setPrefs(store.get());
-    ASSERT_TRUE(installShippedBuildList(rt));
-    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    };
-    frames(2);
-    Scene& s = *rt.scene();
+    testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::None, 4);
+    ASSERT_TRUE(game.open("House1Floor"));
+    game.frames(2);
+    Scene& s = game.scene();
     GameObject& gorvo = *s.findWithTag("Enemy");
     AICharacterControl& brain = *gorvo.get<AICharacterControl>();
     GameObject& player = *s.findPath("FPSController");
     Doors& wardrobe = *s.findPath("Wardrobes/HallWardrobe")->get<Doors>();
 
     brain.Alarm = true; // he has seen the player
-    frames(1);
+    game.frames(1);
     ASSERT_TRUE(brain.Stop);
     // The player steps into the hall wardrobe, looking out, and pulls its door open and shut.
     Transform& inside = s.findPath("Wardrobes/HallWardrobe/Inside")->transform();
     player.transform().setPosition(inside.position());
     player.transform().setRotation(angleAxis(90, kUp));
     player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
-    frames(3);
+    game.frames(3);
     wardrobe.DoSmthng();
-    frames(2);
+    game.frames(2);
     wardrobe.DoSmthng();
-    frames(1);
+    game.frames(1);
     EXPECT_EQ(player.tag(), "Untagged");
     EXPECT_FALSE(brain.Stop) << "the chase is over";
     EXPECT_NE(brain.target.get(), &player.transform()) << "back to a waypoint";
@@ -125,7 +112,7 @@ TEST(GorvoOnTheGroundFloor, AWardrobeShutDuringAChaseSendsHimBackToHisRounds) {
 
     // He walks his rounds past the wardrobe; the hidden player is neither seen nor caught.
     for (int i = 0; i < 60 * 30; ++i) {
-        frames(1);
+        game.frames(1);
         ASSERT_FALSE(brain.Stop) << "seen through the wardrobe at " << i;
         ASSERT_FALSE(player.get<LosePlayer>()->Catched);
     }

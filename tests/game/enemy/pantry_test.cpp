@@ -1,11 +1,7 @@
 // The ground floor's pantry door, as shipped: its first opening of a visit calls the release,
 // which always brings Gorvo out at the pantry and raises "GorvoReleased1" (held back with the
 // garage key, or walking his rounds before it is taken); opening it again does not fetch him.
-#include "engine/core/input.h"
-#include "engine/core/runtime.h"
 #include "engine/core/trace.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
 #include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
 #include "game/save/save_world_condition.h"
@@ -16,29 +12,16 @@
 namespace gorvo {
 namespace {
 
-struct Pantry : ::testing::TestWithParam<int> {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{false}};
-    Runtime rt{3};
+struct Pantry : ::testing::TestWithParam<int>, testsupport::ShippedGame {
     int released = 0;
 
+    Pantry() : ShippedGame(Adverts::Unsupported, 3) {}
     void SetUp() override {
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        ASSERT_TRUE(installShippedBuildList(rt));
         rt.trace().setObserver([this](const TraceEvent& e) {
             released += e.event == "enemy_released";
         });
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    }
-    void pressE() {
-        rt.input().queueKey(Key::E, true);
-        frames(1);
-        rt.input().queueKey(Key::E, false);
-        frames(1);
-    }
+    void TearDown() override { rt.trace().setObserver({}); }
     GameObject& find(const char* path) { return *rt.scene()->findPath(path); }
     Vec3 gorvoAt() { return find("AIThirdPersonController").transform().position(); }
 };
@@ -46,7 +29,7 @@ struct Pantry : ::testing::TestWithParam<int> {
 TEST_P(Pantry, TheFirstOpeningLetsGorvoOutAndTheNextDoNot) {
     int garageKey = GetParam();
     store->setInt("GarageKey", garageKey);
-    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
+    ASSERT_TRUE(open("House1Floor"));
     frames(2);
     EXPECT_EQ(find("AIThirdPersonController").activeSelf(), garageKey == 0) << "held back with the key";
     // In the kitchen, facing the pantry door.
@@ -81,7 +64,7 @@ TEST_P(Pantry, TheFirstOpeningLetsGorvoOutAndTheNextDoNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, Pantry, ::testing::Values(0, 1),
-                         [](const auto& info) { return info.param ? "GarageKeyHeld" : "BeforeTheKey"; });
+                         [](const auto& c) { return c.param ? "GarageKeyHeld" : "BeforeTheKey"; });
 
 } // namespace
 } // namespace gorvo

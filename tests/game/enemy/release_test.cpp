@@ -4,6 +4,7 @@
 
 #include "game/enemy/regular_enemy_spawner.h"
 #include "game/save/save_world_condition.h"
+#include "tests/support/case_name.h"
 
 namespace gorvo::enemytest {
 namespace {
@@ -105,12 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{"the grounds, first visit", "Shed and Area", {}, '-', 0, nullptr},
         ReleaseCase{"the grounds, a visit saved", "Shed and Area", {{"GorvoArea", 1}}, 'S', 0, nullptr},
         ReleaseCase{"any other scene", "Fixture", {{"GarageKey", 1}, {"StairAtticDowned", 1}}, 'S', 0, nullptr}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testsupport::CaseWhat{});
 
 using EnemyReleaseAgain = EnemyFixture;
 

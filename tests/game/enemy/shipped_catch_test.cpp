@@ -1,8 +1,5 @@
 // A catch as shipped: the catch model turns his face to the player's camera, and a line says what
 // happened ("Gorvo caught you", in the player's language) until the level starts again.
-#include "engine/core/runtime.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
 #include "engine/ui/ui.h"
 #include "game/enemy/lose_player.h"
 #include "game/player/for_cam_rotate.h"
@@ -21,17 +18,12 @@ TEST(ShippedCatch, HisFaceIsTowardsTheCameraAndALineSaysWhatHappened) {
     for (Case c :
          {Case{1, "Gorvo caught you"}, Case{2, "Gorvo te ha atrapado"}, Case{3, "Горво тебя поймал"}}) {
         SCOPED_TRACE(c.text);
-        auto store = PrefsStore::inMemory();
-        store->setInt("checkDeviceLanguage", 1);
-        store->setInt("Language", c.language);
-        AdsService ads{AdsSettings{false}};
-        Runtime rt{2};
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        ASSERT_TRUE(installShippedBuildList(rt));
-        ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
-        rt.frame(1.0 / 60);
-        Scene& s = *rt.scene();
+        testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::Unsupported, 2);
+        game.store->setInt("checkDeviceLanguage", 1);
+        game.store->setInt("Language", c.language);
+        ASSERT_TRUE(game.open("House1Floor"));
+        game.frames(1);
+        Scene& s = game.scene();
         GameObject& player = *s.findPath("FPSController");
         GameObject* line = s.findPath("FPSController/Catch/Caught/Panel/Text");
         ASSERT_NE(line, nullptr);
@@ -42,9 +34,9 @@ TEST(ShippedCatch, HisFaceIsTowardsTheCameraAndALineSaysWhatHappened) {
         player.transform().setPosition(gorvo.transform().position() + Vec3(0.8f, 0, 0));
         player.setActive(true);
         int f = 0;
-        while (!player.get<LosePlayer>()->Catched && f++ < 60) rt.frame(1.0 / 60);
+        while (!player.get<LosePlayer>()->Catched && f++ < 60) game.frames(1);
         ASSERT_TRUE(player.get<LosePlayer>()->Catched);
-        for (int i = 0; i < 60; ++i) rt.frame(1.0 / 60);
+        game.frames(60);
         EXPECT_TRUE(line->activeInHierarchy());
         EXPECT_EQ(line->get<Label>()->text, c.text);
         Vec3 cam = s.findPath("FPSController/FirstPersonCharacter")->transform().position();

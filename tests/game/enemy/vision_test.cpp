@@ -1,6 +1,7 @@
 // The enemy's sight: one ray ahead from View. Only a player it hits first, while he is not
 // chasing already, raises the alarm.
 #include "enemy_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace gorvo::enemytest {
 namespace {
@@ -35,19 +36,15 @@ const char* kDoor = R"(, {"name": "Door", "position": [0, 0, 5],
 const char* kVolume = R"(, {"name": "Room", "position": [0, 0, 5],
   "components": [{"type": "BoxCollider", "isTrigger": true, "center": [0, 1, 0], "size": [4, 2, 4]}]})";
 
-INSTANTIATE_TEST_SUITE_P(Table, EnemySight,
-                         ::testing::Values(SightCase{"in plain sight", "", "Player", "15", false, true},
-                                           SightCase{"through a trigger volume", kVolume, "Player", "15", false, true},
-                                           SightCase{"behind a closed door", kDoor, "Player", "15", false, false},
-                                           SightCase{"hidden in a wardrobe", "", "Untagged", "15", false, false},
-                                           SightCase{"out of range", "", "Player", "8", false, false},
-                                           SightCase{"already chasing", "", "Player", "15", true, false}),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, EnemySight,
+    ::testing::Values(SightCase{"in plain sight", "", "Player", "15", false, true},
+                      SightCase{"through a trigger volume", kVolume, "Player", "15", false, true},
+                      SightCase{"behind a closed door", kDoor, "Player", "15", false, false},
+                      SightCase{"hidden in a wardrobe", "", "Untagged", "15", false, false},
+                      SightCase{"out of range", "", "Player", "8", false, false},
+                      SightCase{"already chasing", "", "Player", "15", true, false}),
+    testsupport::CaseWhat{});
 
 using EnemyAlarm = EnemyFixture;
 

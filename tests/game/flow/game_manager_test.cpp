@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_triggers.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +144,7 @@ TEST_F(FlowFixture, AProgressNoGameContinuesInIsReportedAndStartsAnew) {
     rt.scenes().clear();
     for (auto& e : list) rt.scenes().add(e);
     std::vector<std::string> said;
-    LogSink old = setLogSink([&](LogLevel, std::string_view m) { said.emplace_back(m); });
+    testsupport::LogCapture capture(said);
     for (int saved : {4, 6, 18, -5}) {
         SCOPED_TRACE(saved);
         said.clear();
@@ -159,7 +160,7 @@ TEST_F(FlowFixture, AProgressNoGameContinuesInIsReportedAndStartsAnew) {
                   std::string::npos)
             << said[0];
     }
-    setLogSink(old);
+    capture.stop();
 }
 
 TEST_F(FlowFixture, SpawnPointTable) {

@@ -2,9 +2,6 @@
 // when the menu closes (Resume, Restart, Menu, Quit or Escape), so the next scene, a restart after a catch,
 // or the next run starts with it.
 #include "engine/core/input.h"
-#include "engine/core/runtime.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
 #include "tests/support/shipped_game.h"
@@ -18,13 +15,10 @@ TEST(PauseSensitivity, TheSliderSetInThePauseMenuIsStoredWhenTheMenuCloses) {
     // The pause menu's buttons, and Escape, which closes it on the desktop.
     for (const char* button : {"Resume", "Restart", "Menu", "Quit", "Escape"}) {
         SCOPED_TRACE(button);
-        auto store = PrefsStore::inMemory();
-        AdsService ads{AdsSettings{false}};
-        Runtime rt{1};
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        ASSERT_TRUE(installShippedBuildList(rt));
-        ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor")));
+        testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::Unsupported);
+        Runtime& rt = game.rt;
+        PrefsStore* store = game.store.get();
+        ASSERT_TRUE(game.open("House1Floor"));
         rt.frame(1.0 / 60);
         Scene& s = *rt.scene();
         s.findPath("GameManager/Canvas/Controls/PauseButton")->get<Button>()->click();
@@ -46,8 +40,7 @@ TEST(PauseSensitivity, TheSliderSetInThePauseMenuIsStoredWhenTheMenuCloses) {
         if (std::string(button) == "Quit") continue; // the run ends
         // The menu opens at the end of the frame; the others are followed by a reload.
         if (std::string(button) != "Menu") {
-            std::vector<std::string> errors;
-            ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("House1Floor"), &errors));
+            ASSERT_TRUE(game.open("House1Floor"));
         }
         rt.frame(1.0 / 60);
         rt.frame(1.0 / 60);

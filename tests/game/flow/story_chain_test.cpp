@@ -146,18 +146,13 @@ TEST_F(StoryChain, TheWakeUpPlaysWithoutTheOnScreenControls) {
 // The road past the open gate, reached on foot: nothing ends; the volume is the car's, switched on
 // by its drive when it gets there, with the player still in the car.
 TEST(StoryEnding, OnlyTheCarReachesTheEnding) {
-    auto prefs = PrefsStore::inMemory();
+    testsupport::ShippedGame game;
+    Runtime& rt = game.rt;
+    PrefsStore* prefs = game.store.get();
     prefs->setInt("WakeUpScene", 1);
     prefs->setInt("PortalIndex", 2);
-    Runtime rt{1};
-    rt.setPrefs(prefs.get());
-    ASSERT_TRUE(installShippedBuildList(rt));
-    std::vector<std::string> errors;
-    ASSERT_TRUE(rt.loadNow(2, &errors)) << (errors.empty() ? "" : errors[0]);
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    };
-    frames(2);
+    ASSERT_TRUE(game.open(2));
+    game.frames(2);
     GameObject& player = *rt.scene()->findPath("FPSController");
     GameObject& panel = *rt.scene()->findPath("EndingCanvas/EndingPanel");
     GameObject& ending = *rt.scene()->findPath("Garage/Car/Ending");
@@ -165,17 +160,17 @@ TEST(StoryEnding, OnlyTheCarReachesTheEnding) {
     rt.scene()->findPath("Gate/Closed")->setActive(false);
     player.get<CharacterCapsule>()->transform().setPosition(ending.transform().position() +
                                                             Vec3(0, 0.05f, 0));
-    frames(30);
+    game.frames(30);
     EXPECT_FALSE(panel.activeSelf());
     EXPECT_EQ(prefs->hasKey("CarEscaped"), false);
 
     // The drive: the player off in the car, the volume on at the road, the player handed back in it.
     player.setActive(false);
     ending.setActive(true);
-    frames(2);
+    game.frames(2);
     EXPECT_FALSE(panel.activeSelf());
     player.setActive(true);
-    frames(2);
+    game.frames(2);
     EXPECT_TRUE(panel.activeSelf());
 }
 

@@ -2,10 +2,7 @@
 // that is after the mesh was laid out: the boards laid across the broken bridge on the grounds and
 // the attic stair pulled down on the upper floor, here as a scene opens with their flags stored.
 #include "app/app.h"
-#include "engine/core/runtime.h"
 #include "engine/nav/nav.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "tests/support/shipped_game.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +22,13 @@ struct StoryWayMesh : ::testing::TestWithParam<Case> {};
 
 TEST_P(StoryWayMesh, APathGetsThereOnlyOnceTheWayIsShown) {
     const Case& c = GetParam();
-    auto store = PrefsStore::inMemory();
-    store->setInt("WakeUpScene", 1);
-    for (auto& [k, v] : c.store) store->setInt(k, v);
-    Runtime rt{4};
-    rt.setPrefs(store.get());
-    ASSERT_TRUE(installShippedBuildList(rt));
-    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(c.scene)));
+    testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::None, 4);
+    game.store->setInt("WakeUpScene", 1);
+    for (auto& [k, v] : c.store) game.store->setInt(k, v);
+    ASSERT_TRUE(game.open(c.scene));
     // A way shown as the scene opens is in the mesh a few physics steps later.
-    for (int i = 0; i < 6; ++i) rt.frame(1.0 / 60);
-    auto path = findPath(*rt.scene(), c.from, c.to);
+    game.frames(6);
+    auto path = findPath(game.scene(), c.from, c.to);
     ASSERT_FALSE(path.empty());
     float gap = glm::distance(path.back(), c.to);
     if (c.reached)

@@ -13,6 +13,7 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/player/for_cam_rotate.h"
+#include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -76,13 +77,11 @@ struct CutsceneFixture : ::testing::Test {
     std::string objects;                              // more objects, each with a leading comma
     std::map<std::string, std::string> machines;      // object path -> controller JSON
     std::vector<std::string> warnings;
-    LogSink previousSink;
+    testsupport::LogCapture logCapture;
 
     void SetUp() override {
         resetLogOnce();
-        previousSink = setLogSink([this](LogLevel level, std::string_view m) {
-            if (level != LogLevel::Info) warnings.emplace_back(m);
-        });
+        logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
         rt.setPrefs(store.get());
         rt.scenes().add({"Stage", [this](Scene& s, std::vector<std::string>& errors) {
                              std::vector<LoadError> errs;
@@ -102,7 +101,7 @@ struct CutsceneFixture : ::testing::Test {
                              return ok;
                          }});
     }
-    void TearDown() override { setLogSink(previousSink); }
+    void TearDown() override { logCapture.stop(); }
 
     std::string text() const {
         return R"({"settings": {"gravity": [0, -10, 0]}, "objects": [

@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "engine/platform/prefs_store.h"
+#include "tests/support/log_capture.h"
 
 #include <filesystem>
 #include <fstream>
@@ -53,9 +54,10 @@ struct EscapeRun : ::testing::Test {
             << error;
         std::ostringstream out, err;
         log.clear();
-        LogSink before = setLogSink([this](LogLevel, std::string_view m) { log.append(m).append("\n"); });
-        EXPECT_EQ(runGame(o, out, err), 0) << err.str();
-        setLogSink(before);
+        {
+            testsupport::LogCapture capture(log);
+            EXPECT_EQ(runGame(o, out, err), 0) << err.str();
+        }
         scene = out.str();
         std::vector<nlohmann::json> events;
         std::ifstream in(dir / "t.jsonl");

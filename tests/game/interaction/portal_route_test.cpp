@@ -2,43 +2,34 @@
 // door into the house, up the stairs and down again and back out; the back door that wants the
 // hair pin; the stone arch that wants ten collectables. Each scene change is traced, with the
 // portal's stores and the fade, and the player stands at the spawn point the portal named.
-#include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/interaction/doors.h"
 #include "game/player/for_cam_rotate.h"
 #include "game/interaction/level_portal.h"
 #include "game/save/collectables.h"
+#include "tests/support/files.h"
 #include "tests/support/shipped_game.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
 
 constexpr int kArea = 2, kHouse1 = 3, kHouse2 = 4, kBonus = 5;
 
-struct PortalRoute : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    Runtime rt{1};
-    std::filesystem::path traceFile =
-        std::filesystem::temp_directory_path() / ("gorvo-route-" + std::to_string(::getpid()) + ".jsonl");
+struct PortalRoute : ::testing::Test, testsupport::ShippedGame {
+    std::filesystem::path traceFile = testsupport::testPath("route", ".jsonl");
 
     void SetUp() override {
-        rt.setPrefs(store.get());
         store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
         ASSERT_TRUE(rt.trace().open(traceFile));
         store->setObserver([this](const PrefEvent& e) {
             if (e.kind == PrefEvent::Set) rt.trace().emit("pref_set", {{"key", e.key}, {"value", e.value.i}});
         });
-        ASSERT_TRUE(installShippedBuildList(rt));
     }
     void TearDown() override {
         store->setObserver({});
@@ -48,12 +39,8 @@ struct PortalRoute : ::testing::Test {
 
     void open(int index, int portalIndex) {
         store->setInt("PortalIndex", portalIndex);
-        std::vector<std::string> errors;
-        ASSERT_TRUE(rt.loadNow(index, &errors)) << (errors.empty() ? "" : errors[0]);
+        ASSERT_TRUE(ShippedGame::open(index));
         frames(3);
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
     }
     GameObject& player() { return *rt.scene()->findPath("FPSController"); }
     Vec3 spawn(int i) {
@@ -66,17 +53,7 @@ struct PortalRoute : ::testing::Test {
     }
     // Walks the capsule to each point in turn at a walking pace, up stairs too.
     void walk(std::initializer_list<Vec3> points) {
-        auto* capsule = player().get<CharacterCapsule>();
-        for (Vec3 to : points)
-            for (int i = 0; i < 400; ++i) {
-                Vec3 d = to - capsule->transform().position();
-                d.y = 0;
-                float len = glm::length(d);
-                if (len < 0.05f) break;
-                capsule->move(d / len * std::min(len, 0.05f) + Vec3(0, -0.05f, 0));
-                frames(1);
-            }
-        frames(3);
+        Driving::walk(*player().get<CharacterCapsule>(), points, 400);
     }
     LevelPortal& portal(const std::string& name) {
         GameObject* o = rt.scene()->find(name);
@@ -98,14 +75,7 @@ struct PortalRoute : ::testing::Test {
         EXPECT_NEAR(at.z, want.z, 0.05) << "spawn point " << index;
     }
     std::vector<nlohmann::json> events(const std::string& name) const {
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        std::string line;
-        while (std::getline(in, line)) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == name) out.push_back(j);
-        }
-        return out;
+        return testsupport::traceEvents(traceFile, name);
     }
     std::vector<int> loads() const {
         std::vector<int> out;
@@ -230,10 +200,7 @@ TEST_F(PortalRoute, TheGateLeverOpensTheGateAndStaysToBeUsedAgain) {
     EXPECT_FALSE(rt.scene()->findPath("Gate/Closed")->activeSelf());
     EXPECT_NE(rt.scene()->find("OpenGateMarker"), nullptr) << "the car's way out";
     EXPECT_TRUE(lever.activeSelf());
-    rt.input().queueKey(Key::E, true);
-    frames(1);
-    rt.input().queueKey(Key::E, false);
-    frames(1);
+    pressE();
     EXPECT_TRUE(rt.scene()->findPath("Gate/Open")->activeSelf());
     EXPECT_TRUE(lever.activeSelf());
 }

@@ -38,28 +38,24 @@ TEST(ShippedPresses, AtEverySpawnPointOnePressActsOnOneThingAndTheUseButtonShows
         for (int spawn = 0; spawn <= 4; ++spawn) {
             for (const Opening& o : openings) {
                 SCOPED_TRACE(std::to_string(sceneIndex) + " spawn " + std::to_string(spawn) + ", " + o.what);
-                auto store = PrefsStore::inMemory();
-                AdsService ads{AdsSettings{false}};
-                Runtime rt{1};
-                rt.setPrefs(store.get());
-                rt.provide<AdsService>(&ads);
-                ASSERT_TRUE(installShippedBuildList(rt));
-                store->setInt("PortalIndex", spawn);
-                for (auto [key, value] : o.store) store->setInt(key, value);
-                ASSERT_TRUE(rt.loadNow(sceneIndex));
-                auto* gm = rt.scene()->findObjectOfType<GameManager>();
+                testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::Unsupported);
+                game.store->setInt("PortalIndex", spawn);
+                for (auto [key, value] : o.store) game.store->setInt(key, value);
+                ASSERT_TRUE(game.open(sceneIndex));
+                auto* gm = game.scene().findObjectOfType<GameManager>();
                 ASSERT_NE(gm, nullptr);
                 if (spawn >= static_cast<int>(gm->SpawnPoint.size())) continue;
-                for (int f = 0; f < 20; ++f) rt.frame(1.0 / 60);
+                game.frames(20);
                 // A scene that opens with a cutscene (the wake-up in the shed) hands the player
                 // back at its end: the press counts from there.
-                for (int f = 0; f < 60 * 30 && !presstest::controlsUp(*rt.scene()); ++f) rt.frame(1.0 / 60);
-                EXPECT_EQ(presstest::pressProblem(*rt.scene()), "");
-                rt.input().queueKey(Key::E, true);
-                rt.frame(1.0 / 60);
-                rt.input().queueKey(Key::E, false);
-                for (int f = 0; f < 3; ++f) rt.frame(1.0 / 60);
-                EXPECT_EQ(presstest::pressProblem(*rt.scene()), "") << "after the press";
+                for (int f = 0; f < 60 * 30 && !presstest::controlsUp(game.scene()); ++f) game.frames(1);
+                EXPECT_EQ(presstest::pressProblem(game.scene()), "");
+                // E down for a frame, then up for three.
+                game.rt.input().queueKey(Key::E, true);
+                game.frames(1);
+                game.rt.input().queueKey(Key::E, false);
+                game.frames(3);
+                EXPECT_EQ(presstest::pressProblem(game.scene()), "") << "after the press";
                 ++checked;
             }
         }
@@ -148,16 +144,11 @@ TEST(ShippedPresses, NoTwoThingsThatActLieWithinOneReachOfTheProbe) {
     for (const char* scene : {"Shed and Area", "House1Floor", "House2Floor"}) {
         for (const Opening& o : openings) {
             SCOPED_TRACE(std::string(scene) + ", " + o.what);
-            auto store = PrefsStore::inMemory();
-            AdsService ads{AdsSettings{false}};
-            Runtime rt{1};
-            rt.setPrefs(store.get());
-            rt.provide<AdsService>(&ads);
-            ASSERT_TRUE(installShippedBuildList(rt));
-            for (auto [key, value] : o.store) store->setInt(key, value);
-            ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(scene)));
-            for (int f = 0; f < 3; ++f) rt.frame(1.0 / 60);
-            auto all = footprints(*rt.scene());
+            testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::Unsupported);
+            for (auto [key, value] : o.store) game.store->setInt(key, value);
+            ASSERT_TRUE(game.open(scene));
+            game.frames(3);
+            auto all = footprints(game.scene());
             EXPECT_GE(all.size(), 5u);
             for (std::size_t i = 0; i < all.size(); ++i)
                 for (std::size_t j = i + 1; j < all.size(); ++j) {

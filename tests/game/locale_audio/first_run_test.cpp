@@ -88,17 +88,13 @@ namespace gorvo {
 namespace {
 
 struct ShippedMenu : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    DeviceLanguage device;
-    Runtime rt;
-    void SetUp() override {
-        rt.setPrefs(store.get());
-        rt.provide<DeviceLanguage>(&device);
-        ASSERT_TRUE(installShippedBuildList(rt));
-    }
+    DeviceLanguage device; // outlives the game, which reads it
+    testsupport::ShippedGame game;
+    Runtime& rt = game.rt;
+    std::unique_ptr<PrefsStore>& store = game.store;
+    void SetUp() override { rt.provide<DeviceLanguage>(&device); }
     void open(int index) {
-        std::vector<std::string> errors;
-        ASSERT_TRUE(rt.loadNow(index, &errors)) << (errors.empty() ? "" : errors[0]);
+        ASSERT_TRUE(game.open(index));
         rt.frame(1.0 / 60);
     }
     std::string text(const std::string& path) {

@@ -4,6 +4,7 @@
 #include "engine/scene/loader.h"
 #include "game/locale_audio/sound_randomiser.h"
 #include "game/locale_audio/volume_controler.h"
+#include "tests/support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -57,12 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FadeCase{"both below Volume: held", 0.4f, 0.6f, true, true, 3, 0.4f},
                       FadeCase{"both above Volume: out", 0.9f, 0.6f, true, true, 2, 0.7f},
                       FadeCase{"neither", 0.5f, 0.6f, false, false, 3, 0.5f}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    testsupport::CaseWhat{});
 
 TEST_F(MusicFade, APausedGameHoldsTheFade) {
     Scene& s = load(R"({"name": "Music", "components": [

@@ -1,9 +1,5 @@
 // The shipped intro: two dialogue pages, then the choice; going to the house moves on at once,
 // waiting in the car shows one more page first.
-#include "engine/core/runtime.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "tests/support/shipped_game.h"
 
@@ -12,26 +8,18 @@
 namespace gorvo {
 namespace {
 
-struct ShippedIntro : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{}};
-    Runtime rt;
+struct ShippedIntro : ::testing::Test, testsupport::ShippedGame {
+    ShippedIntro() : ShippedGame(Adverts::Supported) {}
     void SetUp() override {
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        ASSERT_TRUE(installShippedBuildList(rt));
-        ASSERT_TRUE(rt.loadNow(1));
+        ASSERT_TRUE(open(1));
         seconds(0.5);
-    }
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) rt.frame(1.0 / 60);
     }
     bool shown(const char* path) { return rt.scene()->findPath(path)->activeInHierarchy(); }
     void click(const char* path) {
         rt.scene()->findPath(path)->get<Button>()->click();
         rt.frame(1.0 / 60);
     }
-    int scene() { return rt.scenes().currentIndex(); }
+    int scene() { return rt.scenes().currentIndex(); } // the scene's index
 };
 
 TEST_F(ShippedIntro, GoingToTheHouseMovesOnAtOnce) {

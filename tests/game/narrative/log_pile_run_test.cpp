@@ -1,10 +1,6 @@
 // The log pile on the shipped grounds: the player walks up to the crates and acts; the planks go,
 // the logs roll down onto the crates, they break, and the one that held a collectable shows it.
-#include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "game/narrative/logs.h"
 #include "tests/support/shipped_game.h"
 
@@ -14,25 +10,12 @@ namespace gorvo {
 namespace {
 
 TEST(LogPileRun, ReleasingThePileBreaksTheCratesAndTheCollectableCanBeTaken) {
-    auto store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{}};
-    Runtime rt;
-    rt.setPrefs(store.get());
+    testsupport::ShippedGame game(testsupport::ShippedGame::Adverts::Supported);
+    PrefsStore* store = game.store.get();
     store->setInt("WakeUpScene", 1); // woken up in the shed before: the area opens in play
-    rt.provide<AdsService>(&ads);
-    ASSERT_TRUE(installShippedBuildList(rt));
-    ASSERT_TRUE(rt.loadNow(2));
-    auto seconds = [&](double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) rt.frame(1.0 / 60);
-    };
-    auto pressE = [&] {
-        rt.input().queueKey(Key::E, true);
-        rt.frame(1.0 / 60);
-        rt.input().queueKey(Key::E, false);
-        rt.frame(1.0 / 60);
-    };
-    seconds(0.2);
-    Scene& s = *rt.scene();
+    ASSERT_TRUE(game.open(2));
+    game.seconds(0.2);
+    Scene& s = game.scene();
     // The player stands west of the crates, facing them.
     GameObject* player = s.find("FPSController");
     ASSERT_NE(player, nullptr);
@@ -40,7 +23,7 @@ TEST(LogPileRun, ReleasingThePileBreaksTheCratesAndTheCollectableCanBeTaken) {
         player->transform().setPosition(p);
         player->transform().setEulerAngles({0, 90, 0});
         player->get<CharacterCapsule>()->move({0, -0.01f, 0});
-        seconds(0.1);
+        game.seconds(0.1);
     };
     walkTo({14.4f, 0.02f, -4.6f});
     Logs* pile = s.findPath("LogPile/Release")->get<Logs>();
@@ -48,22 +31,22 @@ TEST(LogPileRun, ReleasingThePileBreaksTheCratesAndTheCollectableCanBeTaken) {
     GameObject* collectable = s.findPath("Pickups/Collect2");
     EXPECT_FALSE(collectable->activeSelf()); // inside its crate
 
-    pressE();
+    game.pressE();
     EXPECT_FALSE(s.findPath("LogPile/Planks")->activeSelf());
     EXPECT_FALSE(s.findPath("LogPile/Log0")->get<RigidBody>()->isKinematic);
     EXPECT_NE(s.find("LogRollSound"), nullptr);
-    seconds(5);
+    game.seconds(5);
     EXPECT_EQ(s.findPath("LogPile/Crate2"), nullptr) << "the crate with the collectable broke";
     EXPECT_TRUE(collectable->activeSelf());
     int standing = 0;
     for (const char* c : {"LogPile/Crate0", "LogPile/Crate1", "LogPile/Crate3"}) standing += s.findPath(c) != nullptr;
     EXPECT_LE(standing, 2) << "the logs break more than one crate";
-    seconds(7.1);
+    game.seconds(7.1);
     EXPECT_EQ(s.find("LogRollSound"), nullptr); // the sound is gone 12 s after the action
 
     walkTo({15.2f, 0.02f, -4.6f});
-    pressE();
-    seconds(0.2);
+    game.pressE();
+    game.seconds(0.2);
     EXPECT_EQ(store->getInt("CollectIndex2"), 1);
     EXPECT_EQ(s.findPath("Pickups/Collect2"), nullptr);
 }

@@ -1,48 +1,31 @@
 // The story's texts as shipped: every note and comment on the route opens in the language
 // chosen, and the trace's text_shown says what the player read.
-#include "engine/core/runtime.h"
-#include "engine/platform/ads.h"
 #include "engine/platform/device_language.h"
-#include "engine/platform/prefs_store.h"
-#include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/locale_audio/localisation.h"
 #include "game/narrative/messages.h"
+#include "tests/support/files.h"
 #include "tests/support/shipped_game.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
 
 struct ShippedTexts : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{}};
-    DeviceLanguage device{"ru"};
-    Runtime rt;
-    std::filesystem::path trace =
-        std::filesystem::temp_directory_path() / ("gorvo-texts-" + std::to_string(::getpid()) + ".jsonl");
-    void SetUp() override {
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        rt.provide<DeviceLanguage>(&device);
-        ASSERT_TRUE(installShippedBuildList(rt));
-    }
+    DeviceLanguage device{"ru"}; // outlives the game, which reads it
+    testsupport::ShippedGame game{testsupport::ShippedGame::Adverts::Supported};
+    Runtime& rt = game.rt;
+    std::filesystem::path trace = testsupport::testPath("texts", ".jsonl");
+    void SetUp() override { rt.provide<DeviceLanguage>(&device); }
     void TearDown() override { std::filesystem::remove(trace); }
     // What text_shown reported for objects under `prefix`.
     std::vector<std::string> shownUnder(const std::string& prefix) {
         rt.trace().close();
         std::vector<std::string> out;
-        std::ifstream in(trace);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == "text_shown" && j["object"].get<std::string>().rfind(prefix, 0) == 0)
-                out.push_back(j["text"]);
-        }
+        for (auto& j : testsupport::traceEvents(trace, "text_shown"))
+            if (j["object"].get<std::string>().rfind(prefix, 0) == 0) out.push_back(j["text"]);
         return out;
     }
 };
@@ -51,7 +34,7 @@ TEST_F(ShippedTexts, EveryNoteAndCommentOnTheRouteReadsInTheChosenLanguage) {
     int notes = 0, comments = 0;
     for (int sceneIndex : {2, 3, 4}) {
         SCOPED_TRACE(sceneIndex);
-        ASSERT_TRUE(rt.loadNow(sceneIndex));
+        ASSERT_TRUE(game.open(sceneIndex));
         ASSERT_TRUE(rt.trace().open(trace));
         rt.frame(1.0 / 60);
         GameObject* texts = rt.scene()->findPath("StoryTexts");
@@ -98,7 +81,7 @@ TEST_F(ShippedTexts, EveryNoteAndCommentOnTheRouteReadsInTheChosenLanguage) {
 TEST_F(ShippedTexts, ANoteStaysOpenUntilItsOwnClose) {
     for (int sceneIndex : {2, 3, 4}) {
         SCOPED_TRACE(sceneIndex);
-        ASSERT_TRUE(rt.loadNow(sceneIndex));
+        ASSERT_TRUE(game.open(sceneIndex));
         rt.frame(1.0 / 60);
         std::vector<GameObject*> notes;
         for (GameObject* spot : rt.scene()->findPath("StoryTexts")->transform().children())

@@ -1,6 +1,7 @@
 // The first-person body: speed from the joystick's direction only, stopping, jumping, falling
 // off a ledge, footsteps by floor, and pushing loose things.
 #include "player_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <algorithm>
 #include <set>
@@ -46,12 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerBodySpeed,
                                            // longer than 1 (set by hand): normalised, same speed
                                            SpeedCase{"too long", {3, 4}, true, {0.6f, 0.8f}, 3},
                                            SpeedCase{"running", {0, 0.2f}, false, {0, 1}, 6}),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         testsupport::CaseWhat{});
 
 TEST_F(PlayerBody, ReleasedJoystickStopsTheBodyAndTheStepCycle) {
     load();
@@ -164,7 +160,7 @@ TEST_P(PlayerBodyFootstepDraw, NeverRepeatsAClip) {
 INSTANTIATE_TEST_SUITE_P(Table, PlayerBodyFootstepDraw,
                          ::testing::Values(DrawCase{0, false}, DrawCase{1, false}, DrawCase{2, true},
                                            DrawCase{3, true}),
-                         [](const auto& info) { return std::to_string(info.param.clips) + "Clips"; });
+                         [](const auto& c) { return std::to_string(c.param.clips) + "Clips"; });
 
 TEST_F(PlayerBody, FootstepsFollowTheFloorAndItsVolume) {
     load();
@@ -264,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PushCase{"loose", R"({"type": "RigidBody", "mass": 1})", true},
                       PushCase{"kinematic", R"({"type": "RigidBody", "isKinematic": true})", false},
                       PushCase{"no body", "", false}),
-    [](const auto& info) { return std::string(info.param.what) == "no body" ? "none" : info.param.what; });
+    [](const auto& c) { return std::string(c.param.what) == "no body" ? "none" : c.param.what; });
 
 TEST_F(PlayerBody, HeadBobMovesTheCameraOnlyWhileWalkingAndDipsOnLanding) {
     load();

@@ -2,6 +2,7 @@
 // DesktopInputState before every frame.
 #include "engine/platform/desktop_controls.h"
 #include "player_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace gorvo::playertest {
 namespace {
@@ -57,12 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerDesktopKeys,
                                            KeyCase{"Left arrow", {Key::Left}, {-1, 0}},
                                            KeyCase{"W and A", {Key::W, Key::A}, {-0.70710677f, 0.70710677f}},
                                            KeyCase{"W and S cancel", {Key::W, Key::S}, {0, 0}}),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         testsupport::CaseWhat{});
 
 TEST_F(PlayerDesktop, AFingerOnTheJoystickWinsOverTheKeys) {
     load();

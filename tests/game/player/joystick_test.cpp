@@ -1,6 +1,7 @@
 // The on-screen joystick: the first touch against the old centre, proportional and full
 // deflection, the three direction modes, release, and the reset when a scene opens.
 #include "player_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace gorvo::playertest {
 namespace {
@@ -94,12 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PlayerJoystickDrag,
                              DragCase{"horizontal mode keeps x only", "Horizontal", {120, 90}, {0.8f, 0}},
                              DragCase{"horizontal mode, small", "Horizontal", {3, 4}, {0.3f, 0}},
                              DragCase{"vertical mode keeps y only", "Vertical", {120, 90}, {0, 0.6f}}),
-                         [](const auto& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         testsupport::CaseWhat{});
 
 TEST_F(PlayerJoystick, UpperHidesAndResetsItThenShowsItWhenAsked) {
     objects = R"(, {"name": "Upper", "components": [{"type": "JoystickUpper", "Joystick": "UI/Joystick"}]})";

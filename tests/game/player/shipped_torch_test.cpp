@@ -1,8 +1,5 @@
 // The torch as shipped: it comes on in the shed, between the bed and the door, with a thought that
 // says so; on the house's floors it comes on again where the player comes in.
-#include "engine/core/runtime.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
 #include "engine/ui/ui.h"
 #include "game/player/flash_light.h"
 #include "tests/support/shipped_game.h"
@@ -12,24 +9,14 @@
 namespace gorvo {
 namespace {
 
-struct ShippedTorch : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{false}};
-    Runtime rt{1};
-    void SetUp() override {
-        rt.setPrefs(store.get());
-        rt.provide<AdsService>(&ads);
-        ASSERT_TRUE(installShippedBuildList(rt));
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    }
+struct ShippedTorch : ::testing::Test, testsupport::ShippedGame {
+    ShippedTorch() : ShippedGame(Adverts::Unsupported) {}
     bool torchOn() { return rt.scene()->findPath("FPSController/FlashLight")->get<FlashLight>()->FlashOn; }
 };
 
 TEST_F(ShippedTorch, InTheShedItComesOnWithAThoughtThatSaysSo) {
     store->setInt("WakeUpScene", 1);
-    ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf("Shed and Area")));
+    ASSERT_TRUE(open("Shed and Area"));
     frames(30);
     EXPECT_FALSE(torchOn()) << "woken by the bed, not yet";
     GameObject& player = *rt.scene()->findPath("FPSController");
@@ -49,7 +36,7 @@ TEST_F(ShippedTorch, OnTheHouseFloorsItIsOnWhereThePlayerComesIn) {
          {std::pair{"House1Floor", 0}, {"House1Floor", 1}, {"House1Floor", 2}, {"House2Floor", 0}}) {
         SCOPED_TRACE(std::string(scene) + " spawn " + std::to_string(spawn));
         store->setInt("PortalIndex", spawn);
-        ASSERT_TRUE(rt.loadNow(rt.scenes().indexOf(scene)));
+        ASSERT_TRUE(open(scene));
         frames(10);
         EXPECT_TRUE(torchOn());
     }

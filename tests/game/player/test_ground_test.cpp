@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(Walks, PlayerTestGround,
                          ::testing::Values(WalkCase{"two seconds", 2.0, false, false},
                                            WalkCase{"past the torch spot", 3.5, true, false},
                                            WalkCase{"W held for two seconds", 2.0, false, true}),
-                         [](const auto& info) {
-                             return std::string(info.param.torch ? "PastTheTorchSpot" : "TwoSeconds") +
-                                    (info.param.keys ? "WithTheWKey" : "");
+                         [](const auto& c) {
+                             return std::string(c.param.torch ? "PastTheTorchSpot" : "TwoSeconds") +
+                                    (c.param.keys ? "WithTheWKey" : "");
                          });
 
 } // namespace

@@ -2,13 +2,9 @@
 // the woodpile flies off when the torch's beam reaches it, and the house's lamps come on near the
 // player.
 #include "engine/anim/animator.h"
-#include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
-#include "engine/platform/ads.h"
-#include "engine/platform/prefs_store.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
-#include "engine/scene/loader.h"
 #include "game/props/fog_changer.h"
 #include "tests/support/shipped_game.h"
 
@@ -17,24 +13,14 @@
 namespace gorvo {
 namespace {
 
-struct ShippedProps : ::testing::Test {
-    std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
-    AdsService ads{AdsSettings{}};
-    Runtime rt;
-    void SetUp() override {
-        rt.setPrefs(store.get());
+struct ShippedProps : ::testing::Test, testsupport::ShippedGame {
+    ShippedProps() : ShippedGame(Adverts::Supported) {
         store->setInt("WakeUpScene", 1); // woken up in the shed before: the grounds open in play
-        rt.provide<AdsService>(&ads);
-        ASSERT_TRUE(installShippedBuildList(rt));
     }
     void open(int index) {
-        ASSERT_TRUE(rt.loadNow(index));
+        ASSERT_TRUE(ShippedGame::open(index));
         seconds(0.1);
     }
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) rt.frame(1.0 / 60);
-    }
-    Scene& scene() { return *rt.scene(); }
     // Puts the player at `p` facing `heading`.
     void stand(Vec3 p, float heading) {
         GameObject* player = scene().find("FPSController");

@@ -3,6 +3,7 @@
 #include "game/flow/game_manager.h"
 #include "game/save/collectables_inventory.h"
 #include "tests/game/interaction/world_fixture.h"
+#include "tests/support/case_name.h"
 
 #include <functional>
 
@@ -114,8 +115,7 @@ TEST_P(SavePoints, OneTransactionHoldsEveryValue) {
     EXPECT_EQ(onDisk(), describe(store->entries())) << "every value on disk";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SavePoints, testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, SavePoints, testing::ValuesIn(kCases), testsupport::CaseName{});
 
 } // namespace
 } // namespace gorvo
