@@ -152,19 +152,6 @@ Rect textBox(const Font& font, const std::string& text, const Label& label, cons
     return {x, y, width, height};
 }
 
-// Where an object stands in hierarchy order: its sibling index at each level from the root.
-std::vector<std::size_t> hierarchyKey(const Scene& scene, const GameObject& o) {
-    std::vector<std::size_t> key;
-    for (const GameObject* p = &o; p; p = p->transform().parent()) {
-        const GameObject* parent = p->transform().parent();
-        const auto& siblings = parent ? parent->transform().children() : scene.roots();
-        auto it = std::find(siblings.begin(), siblings.end(), p);
-        key.push_back(static_cast<std::size_t>(it - siblings.begin()));
-    }
-    std::reverse(key.begin(), key.end());
-    return key;
-}
-
 // Drawn later means drawn above: canvases by sort order, then in hierarchy order, then the
 // elements of a canvas in hierarchy order.
 struct DrawKey {

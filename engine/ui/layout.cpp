@@ -10,6 +10,18 @@
 
 namespace gorvo {
 
+std::vector<std::size_t> hierarchyKey(const Scene& scene, const GameObject& o) {
+    std::vector<std::size_t> key;
+    for (const GameObject* p = &o; p; p = p->transform().parent()) {
+        const GameObject* parent = p->transform().parent();
+        const auto& siblings = parent ? parent->transform().children() : scene.roots();
+        auto it = std::find(siblings.begin(), siblings.end(), p);
+        key.push_back(static_cast<std::size_t>(it - siblings.begin()));
+    }
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
 Vec2 screenSize(const Runtime& rt) {
     const Screen* s = rt.service<Screen>();
     if (!s) return {1280, 720};
@@ -85,19 +97,6 @@ GameObject* outermostCanvasObject(const GameObject& o) {
 }
 
 namespace {
-
-// Where an object stands in hierarchy order: its sibling index at each level from the root.
-std::vector<std::size_t> hierarchyKey(const Scene& scene, const GameObject& o) {
-    std::vector<std::size_t> key;
-    for (const GameObject* p = &o; p; p = p->transform().parent()) {
-        const GameObject* parent = p->transform().parent();
-        const auto& siblings = parent ? parent->transform().children() : scene.roots();
-        auto it = std::find(siblings.begin(), siblings.end(), p);
-        key.push_back(static_cast<std::size_t>(it - siblings.begin()));
-    }
-    std::reverse(key.begin(), key.end());
-    return key;
-}
 
 // A nested canvas shows only while every canvas above it is enabled too.
 bool shown(const Canvas& c) {

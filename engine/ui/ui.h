@@ -238,6 +238,9 @@ Canvas* canvasOf(const GameObject& o);
 Rect screenRect(const GameObject& o);
 // The centre of screenRect (where the input script's "click PATH" presses and releases).
 Vec2 screenCenter(const GameObject& o);
+// Where an object stands in hierarchy order: its sibling index at each level from the root.
+// Keys compare as the hierarchy draws (a later sibling, or a child, above).
+std::vector<std::size_t> hierarchyKey(const Scene& scene, const GameObject& o);
 
 // The topmost element taking pointer events at `pixels` (the object of the Graphic hit), or
 // nullptr.
