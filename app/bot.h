@@ -1,7 +1,8 @@
 #pragma once
 // The playtest bot: plays a route, a list of steps (go to an object or Gorvo, use, look, wait,
 // wait until something happens or Gorvo is away, open a door, hide in a wardrobe, fire, shoot,
-// click, press a key, checkpoint: the RouteStep kinds below), only through the input a player has.
+// click, press a key, checkpoint: the RouteStep kinds of app/route.h), only through the input a
+// player has.
 // It drags the on-screen joystick and the look panel as fingers would, taps on-screen buttons
 // and presses keys, all through the run's InputFeed; it finds its way along paths on the scene's
 // navigation mesh, and reads the scene only to decide what to do. It never moves the player or
@@ -10,15 +11,14 @@
 // level has restarted, as a player plays the floor again. A step that cannot be done within its
 // time ends the run with a message naming the step, its line and what the bot saw. README.md
 // ("Playtest routes") has the format.
+#include "app/route.h"
 #include "engine/core/input.h"
 #include "engine/core/math.h"
 #include "engine/core/trace_event.h"
 
-#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace gorvo {
@@ -27,48 +27,6 @@ class GameObject;
 class InputFeed;
 class Runtime;
 class Scene;
-
-struct RouteStep {
-    enum Kind {
-        Goto,         // goto PATH|enemy [within M]
-        Use,          // use
-        Look,         // look PATH|enemy
-        Wait,         // wait SECONDS
-        UntilScene,   // until scene NAME|INDEX
-        UntilEvent,   // until event NAME [FIELD=VALUE...]
-        UntilText,    // until text "WORDS"
-        UntilFarther, // until enemy farther M [from PATH | from way to PATH] [at most S]
-        UntilUnseen,  // until enemy unseen [at most S]
-        Hide,         // hide PATH [while enemy nearer M] (a wardrobe's door)
-        Open,         // open PATH (a door, unless it stands open)
-        Fire,         // fire: the Fire button when it shows, else Left Alt
-        Shoot,        // shoot: aim at the nearest Gorvo and fire until one dies
-        Click,        // click PATH (an on-screen button)
-        Press,        // press KEY
-        Checkpoint,   // checkpoint: where the route goes on after a catch has restarted the level
-    } kind = Wait;
-    int line = 0;
-    std::string source;   // the line as written, for messages
-    std::string path;     // goto, look, hide, click; the scene, event or text of an until
-    std::string from;     // until enemy farther M from PATH: the place he must be away from
-    bool fromWay = false; // ... from way to PATH: away from the whole way there
-    std::vector<std::pair<std::string, std::string>> fields; // until event's FIELD=VALUE
-    double number = 0;          // wait: seconds; goto: within metres; farther, hide while nearer: metres
-    bool onlyWhileNear = false; // hide ... while enemy nearer M: only when he comes, and out again
-    double timeout = 0;         // seconds of the run's clock; 0: the step's own default
-    double atMost = 0;          // until enemy ... at most S: go on after S seconds all the same
-    Key key = Key::E;
-};
-
-struct Route {
-    std::vector<RouteStep> steps;
-    std::optional<std::uint64_t> seed; // "seed N": the run's seed unless --seed says otherwise
-    std::string start;                 // "start SCENE": where the run starts unless --scene says
-    bool neverCaught = false;          // "never caught": a catch by Gorvo ends the run as failed
-};
-
-// Parses a route; false with "FILE:LINE: what is wrong: the line" in `error`.
-bool parseRoute(const std::string& text, const std::string& fileName, Route& out, std::string& error);
 
 class Bot {
 public:
