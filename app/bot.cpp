@@ -123,6 +123,13 @@ void Bot::pressUse(InputFeed& feed, Scene& scene) {
     }
 }
 
+void Bot::pressUseEvery(InputFeed& feed, Scene& scene, double now, double every) {
+    if (now - partAt_ > every) {
+        partAt_ = now;
+        pressUse(feed, scene);
+    }
+}
+
 void Bot::pressKey(InputFeed& feed, Key k) {
     feed.key(k, true);
     keysToRelease_.push_back(k);
@@ -168,7 +175,7 @@ std::string Bot::seen() const {
     return out;
 }
 
-void Bot::nextStep(InputFeed& feed, double) {
+void Bot::nextStep(InputFeed& feed) {
     ++step_;
     resetStep(feed);
 }
@@ -177,7 +184,7 @@ void Bot::resetStep(InputFeed& feed) {
     lift(feed, stick_);
     lift(feed, look_);
     stepStarted_ = false;
-    phase_ = 0;
+    part_ = Part::Start;
     path_.clear();
     plannedAt_ = -1;
     walkNote_.clear();
@@ -242,7 +249,7 @@ Bot::Status Bot::play(InputFeed& feed, Runtime& rt, double now) {
         stepStarted_ = true;
         prevFirstEvent_ = stepFirstEvent_;
         stepFirstEvent_ = firstEvent_ + events_.size();
-        stepStart_ = phaseAt_ = now;
+        stepStart_ = partAt_ = now;
         const RouteStep& s = route_.steps[step_];
         deadline_ = now + (s.timeout > 0 ? s.timeout : defaultTimeout(s));
     }
@@ -323,6 +330,12 @@ bool Bot::turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::op
     }
     moveTo(feed, look_, next);
     return false;
+}
+
+// A new walk: how near it has got, and since when, start again.
+void Bot::startWalk(double now) {
+    best_ = 1e9f;
+    bestAt_ = now;
 }
 
 bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target, float within, double now) {

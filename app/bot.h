@@ -50,29 +50,76 @@ private:
         long long pressedFrame = -1;
     };
 
+    // What a step plays with this frame.
+    struct Moment {
+        InputFeed& feed;
+        Runtime& rt;
+        Scene& scene;
+        const RouteStep& s;
+        double now;
+        bool late; // past the step's time
+    };
+    // Where a step of several parts has got to.
+    enum class Part {
+        Start,      // every step begins here (hide: on the way to the wardrobe)
+        Walking,    // goto: its time is set, on the way
+        ToDoor,     // open: on the way to the door
+        Pressing,   // open, hide: Use pressed until the door stands open
+        GoingIn,    // hide: into the wardrobe
+        Shutting,   // hide: facing the door and shutting it
+        Hidden,     // hide ... while enemy nearer: shut in until he has gone
+        GettingOut, // hide ... while enemy nearer: opening the door again
+    };
+
     bool prelude(InputFeed& feed, Runtime& rt, Scene& scene, double now);
+    bool afterCatch(InputFeed& feed, Runtime& rt, Scene& scene, double now);
+    // This frame of the current step: false when the step has failed.
     bool stepFrame(InputFeed& feed, Runtime& rt, Scene& scene, double now);
+    // One function for each kind of step.
+    bool playWait(const Moment& m);
+    bool playUntilScene(const Moment& m);
+    bool playUntilEvent(const Moment& m);
+    bool playUntilText(const Moment& m);
+    bool playCheckpoint(const Moment& m);
+    bool playUntilEnemyAway(const Moment& m);
+    bool playPress(const Moment& m);
+    bool playFire(const Moment& m);
+    bool playShoot(const Moment& m);
+    bool playClick(const Moment& m);
+    bool playUse(const Moment& m);
+    bool playLook(const Moment& m);
+    bool playGoto(const Moment& m);
+    bool playOpen(const Moment& m);
+    bool playHide(const Moment& m);
+    // The step is done: on to the next one.
+    bool done(const Moment& m);
+    void nextStep(InputFeed& feed);
+    void resetStep(InputFeed& feed);
+    bool fail(const std::string& why);
+    std::string seen() const;
+
+    void startWalk(double now);
     bool walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target, float within, double now);
     bool turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::optional<float> heading,
                      std::optional<float> pitch, float maxStep);
     void tap(InputFeed& feed, Vec2 at);
     void pressKey(InputFeed& feed, Key k);
     void pressUse(InputFeed& feed, Scene& scene);
+    // pressUse once every `every` seconds of the current part.
+    void pressUseEvery(InputFeed& feed, Scene& scene, double now, double every);
+    bool fire(InputFeed& feed, Scene& scene);
     void press(InputFeed& feed, Finger& f, Vec2 at);
     void moveTo(InputFeed& feed, Finger& f, Vec2 at);
     void lift(InputFeed& feed, Finger& f);
     void liftAll(InputFeed& feed);
-    void nextStep(InputFeed& feed, double now);
-    bool fail(const std::string& why);
-    std::string seen() const;
 
     Route route_;
     std::string file_;
     std::size_t step_ = 0;
     bool stepStarted_ = false;
     double stepStart_ = 0, deadline_ = 0;
-    int phase_ = 0;           // where a step of several parts has got to
-    double phaseAt_ = 0;      // when that part began
+    Part part_ = Part::Start;
+    double partAt_ = 0;       // when that part began (shoot: when it last fired)
     double doorTapAt_ = -1e9; // when a walk last opened a door in its way
     std::string failure_;
     bool caught_ = false; // Gorvo caught the player in a route that says "never caught"
@@ -95,11 +142,8 @@ private:
     Finger stick_{11}, look_{12}, tapper_{13};
     std::vector<Key> keysToRelease_;
     bool tapUp_ = false;
-    bool fire(InputFeed& feed, Scene& scene);
-    bool afterCatch(InputFeed& feed, Runtime& rt, Scene& scene, double now);
-    void resetStep(InputFeed& feed);
 
-    // goto
+    // walks
     std::vector<Vec3> path_;
     double plannedAt_ = -1;
     float best_ = 1e9f;
