@@ -113,11 +113,13 @@ void Bot::tap(InputFeed& feed, Vec2 at) {
     tapUp_ = true;
 }
 
-// The press a player gives a door or a wardrobe: the Use button when it shows (a button covered
-// where no finger reaches takes nothing), else the E key.
+// The press a player gives a door, a wardrobe or a door in a walk's way: the Use button where a
+// finger reaches it, else (the shared button hidden as the view left another volume, or covered
+// by something drawn over it) the E key, which a door takes as it takes the button.
 void Bot::pressUse(InputFeed& feed, Scene& scene) {
-    if (GameObject* b = shownActionButton(scene)) {
-        if (auto at = pressPoint(scene, *b, screenCenter(*b))) tap(feed, *at);
+    GameObject* b = shownActionButton(scene);
+    if (auto at = b ? pressPoint(scene, *b, screenCenter(*b)) : std::nullopt) {
+        tap(feed, *at);
     } else {
         pressKey(feed, Key::E);
     }
@@ -367,16 +369,11 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
         if (now - bestAt_ > 3.0) bestAt_ = now - 1.5; // try the new path a while
     }
     // Stalled at a shut door in the way (Gorvo shut it behind him, or a restart did): open it as a
-    // player would, with the Use button, or the E key when the shared button was hidden by another
-    // volume the view left; not while something else would answer the press too (a portal).
+    // player would; not while something else would answer the press too (a portal).
     Doors* shut = now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 ? shutDoorInReach(scene) : nullptr;
     if (shut && !othersInReach(scene, shut)) {
         doorTapAt_ = now;
-        GameObject* b = shownActionButton(scene);
-        if (auto p = b ? pressPoint(scene, *b, screenCenter(*b)) : std::nullopt)
-            tap(feed, *p);
-        else
-            pressKey(feed, Key::E);
+        pressUse(feed, scene);
     }
     Vec3 corner = target;
     // Corners passed are dropped; the last one leads on to the target itself.

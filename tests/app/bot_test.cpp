@@ -4,6 +4,9 @@
 #include "app/app.h"
 #include "app/bot.h"
 #include "app/options.h"
+#include "engine/core/runtime.h"
+#include "engine/scene/loader.h"
+#include "engine/ui/ui.h"
 
 #include <filesystem>
 #include <fstream>
@@ -90,8 +93,8 @@ TEST_P(Routes, PlaysToItsFinalEventAndReplaysFromItsRecordingAlone) {
     EXPECT_NE(trace.find("\"event\":\"" + last.path + "\""), std::string::npos);
     EXPECT_NE(trace.find("\"event\":\"quit\""), std::string::npos) << "the bot quits when the route is done";
 
-    GameRun replayed = runGameWith(
-        {"--headless", "--script", (dir.path / "input.txt").string(), "--trace", (dir.path / "replay.jsonl").string()});
+    GameRun replayed = runGameWith({"--headless", "--script", (dir.path / "input.txt").string(), "--trace",
+                                    (dir.path / "replay.jsonl").string()});
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     EXPECT_TRUE(readFile(dir.path / "replay.jsonl") == trace) << "the replay's trace differs from the run's";
 }
@@ -108,8 +111,9 @@ TEST(BotRecording, ABotRunAndTheReplayOfItsRecordingGiveTheSameTrace) {
                                   (dir.path / "a").string(), "--trace", (dir.path / "bot.jsonl").string(),
                                   "--record-script", (dir.path / "input.txt").string()});
     ASSERT_EQ(played.status, 0) << played.err;
-    GameRun replayed = runGameWith({"--headless", "--script", (dir.path / "input.txt").string(), "--data-dir",
-                                    (dir.path / "b").string(), "--trace", (dir.path / "replay.jsonl").string()});
+    GameRun replayed =
+        runGameWith({"--headless", "--script", (dir.path / "input.txt").string(), "--data-dir",
+                     (dir.path / "b").string(), "--trace", (dir.path / "replay.jsonl").string()});
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     std::string bot = readFile(dir.path / "bot.jsonl"), replay = readFile(dir.path / "replay.jsonl");
     EXPECT_GT(bot.size(), 1000u);
@@ -171,16 +175,17 @@ TEST(BotRecording, EveryRecordingEndsAndReplaysAsItRan) {
     EXPECT_TRUE(readFile(dir.path / "replay.jsonl") == readFile(dir.path / "bot.jsonl"));
 
     std::ofstream(dir.path / "slow.txt") << "0 dt 0.5\n";
-    GameRun slow = runGameWith({"--headless", "--scene", "TestGround", "--script", (dir.path / "slow.txt").string(),
-                                "--seconds", "3", "--data-dir", (dir.path / "b").string(), "--record-script",
-                                (dir.path / "slow-rec.txt").string()});
+    GameRun slow =
+        runGameWith({"--headless", "--scene", "TestGround", "--script", (dir.path / "slow.txt").string(),
+                     "--seconds", "3", "--data-dir", (dir.path / "b").string(), "--record-script",
+                     (dir.path / "slow-rec.txt").string()});
     ASSERT_EQ(slow.status, 0) << slow.err;
     std::string slowRecording = readFile(dir.path / "slow-rec.txt");
     EXPECT_NE(slowRecording.find("\n3 end\n"), std::string::npos) << "six frames of 0.5 s\n" << slowRecording;
 
     // The store in "a" holds the TestGround run's keys now; the slow run began with an empty one.
-    GameRun refused = runGameWith({"--headless", "--script", (dir.path / "slow-rec.txt").string(), "--data-dir",
-                                   (dir.path / "a").string()});
+    GameRun refused = runGameWith({"--headless", "--script", (dir.path / "slow-rec.txt").string(),
+                                   "--data-dir", (dir.path / "a").string()});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("the recording began with another store"), std::string::npos) << refused.err;
 }
@@ -267,6 +272,48 @@ TEST(BotSteps, AStepThatCannotBeDoneEndsTheRunWithWhatTheBotSaw) {
         for (const std::string& s : c.said)
             EXPECT_NE(r.err.find(s), std::string::npos) << c.what << ": " << s << "\n" << r.err;
     }
+}
+
+// A door takes the E key as it takes the Use button: with something drawn over the button where
+// every finger would press it, the bot opens the wardrobe and shuts itself in with E.
+TEST(BotSteps, ADoorWhoseUseButtonIsCoveredIsPressedWithE) {
+    TempDir dir("covered");
+    std::ofstream(dir.path / "r.route")
+        << "start House2Floor\nnever caught\nwait 1\nhide Wardrobes/Wardrobe1\n"
+           "until event tag_changed object=FPSController tag=Untagged\n";
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parseOptions(
+        {"--headless", "--bot", (dir.path / "r.route").string(), "--data-dir", (dir.path / "data").string()},
+        o, error))
+        << error;
+    std::ostringstream out, err;
+    int status = runGame(o, out, err, [](Runtime& rt) {
+        std::vector<BuildListEntry> list;
+        std::vector<LoadError> errors;
+        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
+        rt.scenes().clear();
+        for (const BuildListEntry& e : list)
+            rt.scenes().add({e.name,
+                             [build = sceneFromFile(e.file)](Scene& s, std::vector<std::string>& errs) {
+                                 if (!build(s, errs)) return false;
+                                 GameObject* button = s.findPath(
+                                     "GameManager/Canvas/Controls/InteractiveControls/ActionButton");
+                                 if (!button) return true;
+                                 // A clear pane over it, as a panel left over the HUD would lie.
+                                 GameObject& pane = s.create("Pane", button->transform().parent());
+                                 const UIRect& r = *button->get<UIRect>();
+                                 UIRect& p = pane.add<UIRect>();
+                                 p.setAnchors(r.anchorMin, r.anchorMax);
+                                 p.setPivot(r.pivot);
+                                 p.setSize(r.size);
+                                 p.setAnchoredPosition(r.anchoredPosition);
+                                 pane.add<Image>().color = Color{0, 0, 0, 0};
+                                 return true;
+                             },
+                             e.continuable, e.file.string()});
+    });
+    EXPECT_EQ(status, 0) << err.str();
 }
 
 TEST(BotSteps, TheRouteChoosesSeedAndSceneUnlessTheCommandLineDoes) {
