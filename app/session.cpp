@@ -202,7 +202,8 @@ bool readFile(const std::filesystem::path& path, std::string& text) {
 // Members are declared in the order they are made; the destructor takes them down in the
 // order the run needs (observers first, the platform's hold on the runtime before the runtime).
 struct GameSession::State {
-    State(const Options& o, std::ostream& out, std::ostream& err) : o(o), out(out), err(err) {}
+    State(const Options& options, std::ostream& output, std::ostream& errors)
+        : o(options), out(output), err(errors) {}
     ~State() {
         if (rt) rt->trace().setObserver({});
         bot.reset();
@@ -258,9 +259,22 @@ struct GameSession::State {
     long long frame = 0;
     bool quitted = false, over = false, finished = false;
 
+    // Sets the run up; kGoesOn, or the exit status of a run that ends before its first frame.
     int begin(const std::function<void(Runtime&)>& setup);
     bool step();
     int finish();
+
+    // The steps of begin, in their order; each returns kGoesOn or the exit status.
+    static constexpr int kGoesOn = -1;
+    int readScript(RecordedStart& recorded);
+    int openStore(const RecordedStart& recorded);
+    int readRoute();
+    int openRecording();
+    void setUpDevice(const RecordedStart& recorded);
+    int startRuntime(std::uint64_t seed);
+    int loadFirstScene(const std::function<void(Runtime&)>& setup, const std::string& startScene, int& index,
+                       std::map<std::string, PrefValue>& startStore);
+    void startInput(std::uint64_t seed, int index, const std::map<std::string, PrefValue>& startStore);
 };
 
 int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
@@ -272,6 +286,45 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
         return 0;
     }
 
+    RecordedStart recorded;
+    if (int s = readScript(recorded); s != kGoesOn) return s;
+    if (int s = openStore(recorded); s != kGoesOn) return s;
+    if (int s = readRoute(); s != kGoesOn) return s;
+    if (int s = openRecording(); s != kGoesOn) return s;
+    if (o.headless && o.screenshot) {
+        err << "gorvo: --screenshot needs the window (a headless run draws nothing); leave out --headless\n";
+        return 2;
+    }
+    platform = o.headless ? makeHeadlessPlatform(o) : makeWindowPlatform(o);
+
+    // A route may ask for its seed and its first scene; the command line has the last word.
+    std::uint64_t seed = o.seedGiven            ? o.seed
+                         : route && route->seed ? *route->seed
+                         : recorded.seed        ? *recorded.seed
+                                                : o.seed;
+    std::string startScene = !o.scene.empty() ? o.scene : route ? route->start : recorded.start.value_or("");
+
+    setUpDevice(recorded);
+    if (int s = startRuntime(seed); s != kGoesOn) return s;
+    int index = -1;
+    // The store as the run begins, for the recording: the first scene may write to it as it opens.
+    std::map<std::string, PrefValue> startStore;
+    if (int s = loadFirstScene(setup, startScene, index, startStore); s != kGoesOn) return s;
+    if (o.dumpPhysics) {
+        out << dumpPhysics(*rt->scene());
+        // Given without a run, it only shows the scene as loaded.
+        if (!runs) return 0;
+    }
+    startInput(seed, index, startStore);
+
+    if (budget) {
+        budget->firstLoad(rt->scenes().currentName(), rt->lastLoadWallSeconds());
+        rt->onSceneLoaded = [this](int, bool) { loadedThisFrame = true; };
+    }
+    return kGoesOn;
+}
+
+int GameSession::State::readScript(RecordedStart& recorded) {
     if (o.script) {
         std::string text;
         if (!readFile(*o.script, text)) {
@@ -286,11 +339,14 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
         }
     }
     // A recording says how its run began; the command line has the last word.
-    RecordedStart recorded;
     if (std::string error; !readRecordedStart(actions, scriptName, recorded, error)) {
         err << "gorvo: " << error << '\n';
         return 2;
     }
+    return kGoesOn;
+}
+
+int GameSession::State::openStore(const RecordedStart& recorded) {
     // A recording's store replays in memory, so that the replay touches no saved game; in a
     // --data-dir it fills an empty store, and one that holds another game is refused.
     if (recorded.hasStore && !o.dataDir) {
@@ -311,41 +367,39 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
             return 2;
         }
     }
-    if (o.bot) {
-        std::string text;
-        if (!readFile(*o.bot, text)) {
-            err << "gorvo: --bot " << o.bot->string() << ": cannot read the file\n";
-            return 2;
-        }
-        routeName = o.bot->string();
-        route.emplace();
-        std::string error;
-        if (!parseRoute(text, routeName, *route, error)) {
-            err << "gorvo: " << error << '\n';
-            return 2;
-        }
-    }
-    if (o.recordScript) {
-        recording.open(*o.recordScript);
-        if (!recording) {
-            err << "gorvo: --record-script " << o.recordScript->string() << ": cannot write the file\n";
-            return 2;
-        }
-    }
-    if (o.headless && o.screenshot) {
-        err << "gorvo: --screenshot needs the window (a headless run draws nothing); leave out --headless\n";
+    return kGoesOn;
+}
+
+int GameSession::State::readRoute() {
+    if (!o.bot) return kGoesOn;
+    std::string text;
+    if (!readFile(*o.bot, text)) {
+        err << "gorvo: --bot " << o.bot->string() << ": cannot read the file\n";
         return 2;
     }
-    platform = o.headless ? makeHeadlessPlatform(o) : makeWindowPlatform(o);
+    routeName = o.bot->string();
+    route.emplace();
+    std::string error;
+    if (!parseRoute(text, routeName, *route, error)) {
+        err << "gorvo: " << error << '\n';
+        return 2;
+    }
+    return kGoesOn;
+}
 
-    // A route may ask for its seed and its first scene; the command line has the last word.
-    std::uint64_t seed = o.seedGiven            ? o.seed
-                         : route && route->seed ? *route->seed
-                         : recorded.seed        ? *recorded.seed
-                                                : o.seed;
-    std::string startScene = !o.scene.empty() ? o.scene : route ? route->start : recorded.start.value_or("");
+int GameSession::State::openRecording() {
+    if (!o.recordScript) return kGoesOn;
+    recording.open(*o.recordScript);
+    if (!recording) {
+        err << "gorvo: --record-script " << o.recordScript->string() << ": cannot write the file\n";
+        return 2;
+    }
+    return kGoesOn;
+}
 
-    // Platform services: they belong to the run, not to a scene.
+// The platform's services, which belong to the run, not to a scene: the configuration (adverts),
+// the device's settings, the screen and the language.
+void GameSession::State::setUpDevice(const RecordedStart& recorded) {
     std::vector<std::string> configMessages;
     config = GameConfig::load(GameConfig::shippedFile(), GameConfig::userFile(), configMessages);
     for (auto& m : configMessages) err << "gorvo: " << m << '\n';
@@ -367,7 +421,10 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     language.emplace(o.lang          ? DeviceLanguage(*o.lang)
                      : recorded.lang ? DeviceLanguage(*recorded.lang)
                                      : DeviceLanguage::fromSystem());
+}
 
+// The runtime with the store, the trace and the services, and the platform opened on it.
+int GameSession::State::startRuntime(std::uint64_t seed) {
     rt = std::make_unique<Runtime>(seed);
     rt->setPrefs(prefs.get());
     if (o.trace && !rt->trace().open(*o.trace)) return 2;
@@ -390,7 +447,14 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
         return 3;
     }
     ads->onShowingChanged = [this](bool showing) { platform->advertShowing(showing); };
+    return kGoesOn;
+}
 
+// The scene list (the build list unless `setup` fills it) and the run's first scene, `index`;
+// `startStore` is the store as it was before that scene opened.
+int GameSession::State::loadFirstScene(const std::function<void(Runtime&)>& setup,
+                                       const std::string& startScene, int& index,
+                                       std::map<std::string, PrefValue>& startStore) {
     if (setup) {
         setup(*rt);
     } else {
@@ -402,23 +466,23 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
         }
         installBuildList(*rt, list);
     }
-    int index = sceneIndex(*rt, startScene, err);
+    index = sceneIndex(*rt, startScene, err);
     if (index < 0) return 2;
 
-    // The store as the run begins, for the recording: the first scene may write to it as it opens.
-    std::map<std::string, PrefValue> startStore = prefs->entries();
+    startStore = prefs->entries();
     std::vector<std::string> loadErrors;
     if (!rt->loadNow(index, &loadErrors)) {
         err << "gorvo: the scene " << rt->scenes().entry(index)->name << " cannot start:\n";
         for (auto& e : loadErrors) err << "  " << e << '\n';
         return 2;
     }
-    if (o.dumpPhysics) {
-        out << dumpPhysics(*rt->scene());
-        // Given without a run, it only shows the scene as loaded.
-        if (!runs) return 0;
-    }
+    return kGoesOn;
+}
 
+// What feeds the run: the script, the input feed, the recorder (headed with how the run began)
+// and the bot.
+void GameSession::State::startInput(std::uint64_t seed, int index,
+                                    const std::map<std::string, PrefValue>& startStore) {
     player.emplace(std::move(actions), scriptName, [](GameObject& ui) -> std::optional<Vec2> {
         if (!canvasOf(ui)) return std::nullopt;
         return screenCenter(ui);
@@ -448,12 +512,6 @@ int GameSession::State::begin(const std::function<void(Runtime&)>& setup) {
     }
     if (route) bot.emplace(std::move(*route), routeName);
     if (bot) rt->trace().setObserver([this](const TraceEvent& event) { bot->observe(event); });
-
-    if (budget) {
-        budget->firstLoad(rt->scenes().currentName(), rt->lastLoadWallSeconds());
-        rt->onSceneLoaded = [this](int, bool) { loadedThisFrame = true; };
-    }
-    return -1; // the run goes on
 }
 
 bool GameSession::State::step() {
