@@ -23,8 +23,6 @@
 
 namespace gorvo {
 
-using namespace bot_scene;
-
 namespace {
 
 // Seconds every step may take unless the route says "timeout S".
@@ -117,8 +115,8 @@ void Bot::tap(InputFeed& feed, Vec2 at) {
 // finger reaches it, else (the shared button hidden as the view left another volume, or covered
 // by something drawn over it) the E key, which a door takes as it takes the button.
 void Bot::pressUse(InputFeed& feed, Scene& scene) {
-    GameObject* b = shownActionButton(scene);
-    if (auto at = b ? pressPoint(scene, *b, screenCenter(*b)) : std::nullopt) {
+    GameObject* b = bot_scene::shownActionButton(scene);
+    if (auto at = b ? bot_scene::pressPoint(scene, *b, screenCenter(*b)) : std::nullopt) {
         tap(feed, *at);
     } else {
         pressKey(feed, Key::E);
@@ -141,7 +139,7 @@ void Bot::pressKey(InputFeed& feed, Key k) {
 bool Bot::fire(InputFeed& feed, Scene& scene) {
     GameObject* b = scene.find("FireButton");
     if (b && b->activeInHierarchy())
-        if (auto at = pressPoint(scene, *b, screenCenter(*b))) {
+        if (auto at = bot_scene::pressPoint(scene, *b, screenCenter(*b))) {
             tap(feed, *at);
             return true;
         }
@@ -156,15 +154,15 @@ bool Bot::fail(const std::string& why) {
 }
 
 std::string Bot::seen() const {
-    std::string out = "saw: at " + fmt1(now_) + " s";
+    std::string out = "saw: at " + bot_scene::fmt1(now_) + " s";
     if (!rt_) return out;
     Scene* s = rt_->scene();
     if (!s) return out + ", no scene";
     out += ", scene " + rt_->scenes().currentName();
-    if (GameObject* p = playerOf(*s)) {
-        out += ", the player at " + fmt(p->transform().position()) + " heading " +
-               fmt1(headingOf(p->transform().forward())) + "°, tagged " + p->tag();
-        out += shownActionButton(*s) ? ", the Use button shown" : ", no Use button";
+    if (GameObject* p = bot_scene::playerOf(*s)) {
+        out += ", the player at " + bot_scene::fmt(p->transform().position()) + " heading " +
+               bot_scene::fmt1(bot_scene::headingOf(p->transform().forward())) + "°, tagged " + p->tag();
+        out += bot_scene::shownActionButton(*s) ? ", the Use button shown" : ", no Use button";
     } else {
         out += ", no player";
     }
@@ -211,7 +209,7 @@ bool Bot::prelude(InputFeed& feed, Runtime& rt, Scene& scene, double now) {
     if (gm && gm->paused && gm->pauseMenu && gm->pauseMenu->activeInHierarchy()) {
         liftAll(feed);
         if (GameObject* resume = gm->pauseMenu->transform().find("Resume"))
-            if (auto at = pressPoint(scene, *resume, screenCenter(*resume))) tap(feed, *at);
+            if (auto at = bot_scene::pressPoint(scene, *resume, screenCenter(*resume))) tap(feed, *at);
         return false;
     }
     return true;
@@ -301,8 +299,8 @@ bool Bot::turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::op
                       std::optional<float> pitch, float maxStep) {
     auto* look = player.get<ForCamRotate>();
     float k = look ? look->_mouseSensivity / 100.0f : 0.0f;
-    float eh = heading ? wrap180(*heading - headingOf(player.transform().forward())) : 0.0f;
-    float ep = pitch ? *pitch - pitchOf(headOf(player)->transform().forward()) : 0.0f;
+    float eh = heading ? wrap180(*heading - bot_scene::headingOf(player.transform().forward())) : 0.0f;
+    float ep = pitch ? *pitch - bot_scene::pitchOf(bot_scene::headOf(player)->transform().forward()) : 0.0f;
     bool there = std::abs(eh) < 2.0f && std::abs(ep) < 2.0f;
     if (there || !(k > 0)) {
         lift(feed, look_);
@@ -316,7 +314,7 @@ bool Bot::turnTowards(InputFeed& feed, Scene& scene, GameObject& player, std::op
         return false;
     }
     if (!look_.down) {
-        if (auto at = pressPoint(scene, panel, screenCenter(panel))) press(feed, look_, *at);
+        if (auto at = bot_scene::pressPoint(scene, panel, screenCenter(panel))) press(feed, look_, *at);
         return false;
     }
     // Half the remaining turn a frame, as a thumb closes in on where it wants to look, and no
@@ -342,8 +340,8 @@ void Bot::startWalk(double now) {
 
 bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target, float within, double now) {
     Vec3 at = player.transform().position();
-    float dist = glm::length(flat(target - at));
-    walkNote_ = fmt1(dist) + " m from the target " + fmt(target);
+    float dist = glm::length(bot_scene::flat(target - at));
+    walkNote_ = bot_scene::fmt1(dist) + " m from the target " + bot_scene::fmt(target);
     if (dist <= within && std::abs(target.y - at.y) < 2.5f) {
         lift(feed, stick_);
         return true;
@@ -359,10 +357,10 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
         if (!path_.empty()) path_.erase(path_.begin());
         // A path that ends short of the target (a doorway the mesh does not pass) goes on a
         // step and a half the way its last stretch points, as a player walks on through.
-        if (!path_.empty() && glm::length(flat(target - path_.back())) > within + 0.5f) {
+        if (!path_.empty() && glm::length(bot_scene::flat(target - path_.back())) > within + 0.5f) {
             Vec3 from = path_.size() > 1 ? path_[path_.size() - 2] : at;
-            Vec3 last = flat(path_.back() - from);
-            if (glm::length(last) < 0.05f) last = flat(target - path_.back());
+            Vec3 last = bot_scene::flat(path_.back() - from);
+            if (glm::length(last) < 0.05f) last = bot_scene::flat(target - path_.back());
             if (glm::length(last) > 0.05f) path_.push_back(path_.back() + glm::normalize(last) * 1.5f);
         }
         plannedAt_ = now;
@@ -370,14 +368,15 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     }
     // Stalled at a shut door in the way (Gorvo shut it behind him, or a restart did): open it as a
     // player would; not while something else would answer the press too (a portal).
-    Doors* shut = now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 ? shutDoorInReach(scene) : nullptr;
-    if (shut && !othersInReach(scene, shut)) {
+    Doors* shut = now - bestAt_ > 1.0 && now - doorTapAt_ > 1.5 ? bot_scene::shutDoorInReach(scene) : nullptr;
+    if (shut && !bot_scene::othersInReach(scene, shut)) {
         doorTapAt_ = now;
         pressUse(feed, scene);
     }
     Vec3 corner = target;
     // Corners passed are dropped; the last one leads on to the target itself.
-    while (path_.size() > 1 && glm::length(flat(path_.front() - at)) <= 0.5f) path_.erase(path_.begin());
+    while (path_.size() > 1 && glm::length(bot_scene::flat(path_.front() - at)) <= 0.5f)
+        path_.erase(path_.begin());
     if (path_.empty()) {
         // Off the mesh (a jump, a narrow spot): straight on when close, else there is no way.
         if (dist > 3.0f) {
@@ -387,18 +386,19 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     } else {
         walkNote_ += ", the path";
         for (std::size_t i = 0; i < std::min<std::size_t>(path_.size(), 4); ++i)
-            walkNote_ += " " + fmt(path_[i]);
+            walkNote_ += " " + bot_scene::fmt(path_[i]);
         if (path_.size() > 4) walkNote_ += " ...";
-        float endGap = glm::length(flat(target - path_.back()));
-        if (endGap > within + 1.5f) walkNote_ += ", the path ends " + fmt1(endGap) + " m short of it";
+        float endGap = glm::length(bot_scene::flat(target - path_.back()));
+        if (endGap > within + 1.5f)
+            walkNote_ += ", the path ends " + bot_scene::fmt1(endGap) + " m short of it";
         // The next corner; at the last one, straight on to the target.
-        corner = glm::length(flat(path_.front() - at)) <= 0.5f ? target : path_.front();
+        corner = glm::length(bot_scene::flat(path_.front() - at)) <= 0.5f ? target : path_.front();
     }
-    Vec3 dir = flat(corner - at);
+    Vec3 dir = bot_scene::flat(corner - at);
     float len = glm::length(dir);
     if (std::getenv("GORVO_BOT_DEBUG"))
-        std::fprintf(stderr, "%.3f at %s corner %s heading %.1f stick %s\n", now, fmt(at).c_str(),
-                     fmt(corner).c_str(), headingOf(player.transform().forward()),
+        std::fprintf(stderr, "%.3f at %s corner %s heading %.1f stick %s\n", now, bot_scene::fmt(at).c_str(),
+                     bot_scene::fmt(corner).c_str(), bot_scene::headingOf(player.transform().forward()),
                      stick_.down ? "down" : "up");
     if (!(len > 0.05f)) {
         lift(feed, stick_);
@@ -408,10 +408,11 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     // Face where the path goes, level, turning gently (a body that turns fast under a stick set for
     // the last frame's heading walks in circles); walk by the stick relative to where it faces now.
     if (len > 1.0f)
-        turnTowards(feed, scene, player, headingOf(dir), 0.0f, 4.0f);
+        turnTowards(feed, scene, player, bot_scene::headingOf(dir), 0.0f, 4.0f);
     else
         lift(feed, look_);
-    Vec3 fwd = flat(player.transform().forward()), right = flat(player.transform().right());
+    Vec3 fwd = bot_scene::flat(player.transform().forward()),
+         right = bot_scene::flat(player.transform().right());
     if (glm::length(fwd) > 0) fwd = glm::normalize(fwd);
     if (glm::length(right) > 0) right = glm::normalize(right);
     Vec2 local{glm::dot(dir, right), glm::dot(dir, fwd)};
@@ -429,7 +430,7 @@ bool Bot::walkTo(InputFeed& feed, Scene& scene, GameObject& player, Vec3 target,
     if (!stick_.down) {
         Rect r = screenRect(stick);
         Vec2 anchor{r.x + r.width * 0.4f, r.y + r.height * 0.35f};
-        if (auto p = pressPoint(scene, stick, anchor)) press(feed, stick_, *p);
+        if (auto p = bot_scene::pressPoint(scene, stick, anchor)) press(feed, stick_, *p);
         return false;
     }
     moveTo(feed, stick_, stick_.pressedAt + local * 80.0f);

@@ -13,15 +13,13 @@
 
 namespace gorvo {
 
-using namespace bot_scene;
-
 namespace {
 
 // Whether the enemy's eye (its "View" child, else 1.6 m above its feet) sees the player's head.
 bool enemySees(Scene& s, GameObject& enemy, GameObject& player) {
     GameObject* view = enemy.transform().find("View");
     Vec3 eye = view ? view->transform().position() : enemy.transform().position() + Vec3(0, 1.6f, 0);
-    Vec3 head = headOf(player)->transform().position();
+    Vec3 head = bot_scene::headOf(player)->transform().position();
     Vec3 d = head - eye;
     float dist = glm::length(d);
     if (!(dist > 0.01f)) return true;
@@ -138,10 +136,10 @@ bool Bot::playCheckpoint(const Moment& m) {
 bool Bot::playUntilEnemyAway(const Moment& m) {
     const RouteStep& s = m.s;
     double now = m.now;
-    GameObject* player = playerOf(m.scene);
+    GameObject* player = bot_scene::playerOf(m.scene);
     GameObject* place = s.from.empty() ? player : m.scene.findPath(s.from);
     if (!place) return m.late || now - stepStart_ > 5 ? fail("there is no such object as " + s.from) : true;
-    GameObject* enemy = player ? enemyOf(m.scene, place->transform().position()) : nullptr;
+    GameObject* enemy = player ? bot_scene::enemyOf(m.scene, place->transform().position()) : nullptr;
     if (!enemy || !player) return done(m);
     float d = glm::distance(enemy->transform().position(), place->transform().position());
     if (s.fromWay) {
@@ -157,11 +155,11 @@ bool Bot::playUntilEnemyAway(const Moment& m) {
         for (std::size_t i = 1; i < path_.size(); ++i)
             d = std::min(d, distanceToSegment(e, path_[i - 1], path_[i]));
     }
-    walkNote_ = "the enemy " + fmt1(d) + " m from " +
+    walkNote_ = "the enemy " + bot_scene::fmt1(d) + " m from " +
                 (s.from.empty() ? "the player"
                  : s.fromWay    ? "the way to " + s.from
                                 : s.from) +
-                ", at " + fmt(enemy->transform().position());
+                ", at " + bot_scene::fmt(enemy->transform().position());
     bool ok = s.kind == RouteStep::UntilFarther ? d > s.number : !enemySees(m.scene, *enemy, *player);
     if (ok || (s.atMost > 0 && now - stepStart_ >= s.atMost)) return done(m);
     if (m.late)
@@ -182,21 +180,21 @@ bool Bot::playFire(const Moment& m) {
 
 // Aims at the nearest Gorvo and fires (no oftener than a player could) until one dies.
 bool Bot::playShoot(const Moment& m) {
-    GameObject* player = playerOf(m.scene);
+    GameObject* player = bot_scene::playerOf(m.scene);
     if (!player) return m.late ? fail("there is no player") : true;
     for (std::size_t i = prevFirstEvent_ - firstEvent_; i < events_.size(); ++i)
         if (events_[i].event == "enemy_killed" && firstEvent_ + i >= stepFirstEvent_) return done(m);
     if (m.late) return fail("no Gorvo died");
-    GameObject* enemy = enemyOf(m.scene, player->transform().position());
+    GameObject* enemy = bot_scene::enemyOf(m.scene, player->transform().position());
     if (!enemy) {
         walkNote_ = "no Gorvo in sight";
         lift(m.feed, look_);
         return true;
     }
-    Vec3 eye = headOf(*player)->transform().position();
+    Vec3 eye = bot_scene::headOf(*player)->transform().position();
     Vec3 d = enemy->transform().position() + Vec3(0, 1.0f, 0) - eye;
-    walkNote_ = "the nearest Gorvo " + fmt1(glm::length(d)) + " m away";
-    bool aimed = turnTowards(m.feed, m.scene, *player, headingOf(d), pitchOf(d), 20.0f);
+    walkNote_ = "the nearest Gorvo " + bot_scene::fmt1(glm::length(d)) + " m away";
+    bool aimed = turnTowards(m.feed, m.scene, *player, bot_scene::headingOf(d), bot_scene::pitchOf(d), 20.0f);
     if (aimed && m.now - partAt_ > 0.6) {
         partAt_ = m.now;
         fire(m.feed, m.scene);
@@ -207,7 +205,7 @@ bool Bot::playShoot(const Moment& m) {
 bool Bot::playClick(const Moment& m) {
     GameObject* o = m.scene.findPath(m.s.path);
     if (o && o->activeInHierarchy())
-        if (auto at = pressPoint(m.scene, *o, screenCenter(*o))) {
+        if (auto at = bot_scene::pressPoint(m.scene, *o, screenCenter(*o))) {
             tap(m.feed, *at);
             return done(m);
         }
@@ -217,8 +215,8 @@ bool Bot::playClick(const Moment& m) {
 }
 
 bool Bot::playUse(const Moment& m) {
-    if (GameObject* b = shownActionButton(m.scene)) {
-        if (auto at = pressPoint(m.scene, *b, screenCenter(*b))) {
+    if (GameObject* b = bot_scene::shownActionButton(m.scene)) {
+        if (auto at = bot_scene::pressPoint(m.scene, *b, screenCenter(*b))) {
             tap(m.feed, *at);
             return done(m);
         }
@@ -232,16 +230,17 @@ bool Bot::playUse(const Moment& m) {
 }
 
 bool Bot::playLook(const Moment& m) {
-    GameObject* player = playerOf(m.scene);
+    GameObject* player = bot_scene::playerOf(m.scene);
     // "look enemy": the nearest Gorvo.
     GameObject* o = m.s.path == "enemy"
-                        ? (player ? enemyOf(m.scene, player->transform().position()) : nullptr)
+                        ? (player ? bot_scene::enemyOf(m.scene, player->transform().position()) : nullptr)
                         : m.scene.findPath(m.s.path);
     if (!o) return m.late ? fail("there is no such object") : true;
     if (!player) return m.late ? fail("there is no player") : true;
-    Vec3 eye = headOf(*player)->transform().position();
+    Vec3 eye = bot_scene::headOf(*player)->transform().position();
     Vec3 d = o->transform().position() - eye;
-    if (turnTowards(m.feed, m.scene, *player, headingOf(d), pitchOf(d), 20.0f)) return done(m);
+    if (turnTowards(m.feed, m.scene, *player, bot_scene::headingOf(d), bot_scene::pitchOf(d), 20.0f))
+        return done(m);
     if (m.late) return fail("the view did not turn there");
     return true;
 }
@@ -249,10 +248,10 @@ bool Bot::playLook(const Moment& m) {
 bool Bot::playGoto(const Moment& m) {
     const RouteStep& s = m.s;
     double now = m.now;
-    GameObject* player = playerOf(m.scene);
+    GameObject* player = bot_scene::playerOf(m.scene);
     // "goto enemy": walk into the nearest Gorvo.
     bool toEnemy = s.path == "enemy";
-    GameObject* o = toEnemy ? (player ? enemyOf(m.scene, player->transform().position()) : nullptr)
+    GameObject* o = toEnemy ? (player ? bot_scene::enemyOf(m.scene, player->transform().position()) : nullptr)
                             : m.scene.findPath(s.path);
     // Walking into him ends with the catch: he is gone from the scene then.
     if (toEnemy)
@@ -294,7 +293,7 @@ bool Bot::playGoto(const Moment& m) {
 bool Bot::playOpen(const Moment& m) {
     double now = m.now;
     GameObject* o = m.scene.findPath(m.s.path);
-    GameObject* player = playerOf(m.scene);
+    GameObject* player = bot_scene::playerOf(m.scene);
     Doors* door = o ? o->get<Doors>() : nullptr;
     if (!door || !player) {
         if (m.late || now - stepStart_ > 5)
@@ -311,7 +310,7 @@ bool Bot::playOpen(const Moment& m) {
     // Close enough that only the door answers the press, or as close as a player gets.
     if (part_ == Part::ToDoor) {
         bool there = walkTo(m.feed, m.scene, *player, o->transform().position(), 1.3f, now);
-        if (there && othersInReach(m.scene, door))
+        if (there && bot_scene::othersInReach(m.scene, door))
             there =
                 walkTo(m.feed, m.scene, *player, o->transform().position(), 0.7f, now) || now - bestAt_ > 2.0;
         if (there) {
@@ -330,7 +329,7 @@ bool Bot::playHide(const Moment& m) {
     const RouteStep& s = m.s;
     double now = m.now;
     GameObject* o = m.scene.findPath(s.path);
-    GameObject* player = playerOf(m.scene);
+    GameObject* player = bot_scene::playerOf(m.scene);
     Doors* door = o ? o->get<Doors>() : nullptr;
     if (!door || !door->HideTrigger || !player) {
         if (m.late || now - stepStart_ > 5)
@@ -355,10 +354,12 @@ bool Bot::playHide(const Moment& m) {
         }
     }
     Vec3 inside = door->HideTrigger->transform().position();
-    GameObject* enemy = enemyOf(m.scene, player->transform().position());
+    GameObject* enemy = bot_scene::enemyOf(m.scene, player->transform().position());
     float enemyAt =
         enemy ? glm::distance(enemy->transform().position(), player->transform().position()) : 1e9f;
-    if (enemy) walkNote_ = "the enemy " + fmt1(enemyAt) + " m away at " + fmt(enemy->transform().position());
+    if (enemy)
+        walkNote_ = "the enemy " + bot_scene::fmt1(enemyAt) + " m away at " +
+                    bot_scene::fmt(enemy->transform().position());
     bool near = enemyAt < s.number;
     bool shut = part_ == Part::Shutting || part_ == Part::Hidden || part_ == Part::GettingOut;
     if (s.onlyWhileNear && !shut && !near) return done(m);
@@ -389,8 +390,8 @@ bool Bot::playHide(const Moment& m) {
         }
         return true;
     case Part::Shutting: { // face the door and shut it
-        Vec3 d = o->transform().position() - headOf(*player)->transform().position();
-        bool facing = turnTowards(m.feed, m.scene, *player, headingOf(d), 10.0f, 20.0f);
+        Vec3 d = o->transform().position() - bot_scene::headOf(*player)->transform().position();
+        bool facing = turnTowards(m.feed, m.scene, *player, bot_scene::headingOf(d), 10.0f, 20.0f);
         if (player->tag() == "Untagged" && !door->isOpen()) {
             if (!s.onlyWhileNear) return done(m);
             part_ = Part::Hidden;
