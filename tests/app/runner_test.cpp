@@ -6,11 +6,12 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/scene/registry.h"
+#include "tests/support/files.h"
 
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace gorvo {
@@ -62,14 +63,8 @@ const char* kChaseScene = R"({"objects": [
    "set": {"ForCamRotate": {"SliderSens": "GameManager/Canvas/PauseMenu/SensSlider"}, "LosePlayer": {"Manager": "GameManager"}}}]})";
 
 struct RunnerFixture : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("gorvo-runner-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::ScratchFolder scratch{"runner"};
+    fs::path dir = scratch.path;
 
     fs::path write(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << text;

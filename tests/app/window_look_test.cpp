@@ -1,6 +1,7 @@
 // How the window draws a night scene: shadows from the moon and the torch, seen in screenshots
 // taken by the real binary under Xvfb.
 #include "engine/render/image_file.h"
+#include "tests/support/shell.h"
 
 #include <array>
 #include <cstdio>
@@ -9,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "tests/app/shell.h"
 
 namespace gorvo {
 namespace {

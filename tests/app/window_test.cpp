@@ -10,6 +10,9 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
+#include "tests/support/files.h"
+#include "tests/support/shell.h"
+#include "tests/support/shipped_game.h"
 
 #include <array>
 #include <cstdio>
@@ -18,9 +21,6 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "tests/app/shell.h"
-#include "tests/support/shipped_game.h"
 
 namespace gorvo {
 namespace {
@@ -32,14 +32,8 @@ using testshell::shell;
 using testshell::Shell;
 
 struct WindowRun : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("gorvo-window-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::ScratchFolder scratch{"window"};
+    fs::path dir = scratch.path;
     // The game binary with these flags; Mesa's driver keeps its allocations to the end, which the
     // sanitizer build must not call leaks.
     std::string game(const std::string& flags) const {

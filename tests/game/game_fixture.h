@@ -5,6 +5,7 @@
 // calls startTest from its SetUp and endTest from its TearDown.
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 
 #include <cctype>
@@ -28,11 +29,7 @@ struct GameFixture : ::testing::Test {
     void startTest(const char* prefix) {
         resetLogOnce();
         logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        traceFile = std::filesystem::temp_directory_path() /
-                    ("gorvo-" + std::string(prefix) + "-" + std::to_string(::getpid()) + "-" + name + ".jsonl");
+        traceFile = testsupport::testPath(prefix, ".jsonl");
     }
     // The log as it was before the test; the runtime's trace closed and its file gone.
     void endTest(Runtime& rt) {
@@ -44,14 +41,7 @@ struct GameFixture : ::testing::Test {
     // The trace's events of one kind (all of them with an empty kind), in order.
     std::vector<nlohmann::json> events(const std::string& kind = "") const {
         std::fflush(nullptr);
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line, nullptr, false);
-            if (j.is_discarded()) continue;
-            if (kind.empty() || j.value("event", "") == kind) out.push_back(j);
-        }
-        return out;
+        return testsupport::traceEvents(traceFile, kind, true);
     }
 };
 

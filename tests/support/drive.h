@@ -1,7 +1,8 @@
 #pragma once
 // Driving a running game from a test as the game's loop and a player would: frames of 1/60 s,
-// a key pressed for a frame, the player's capsule walked or slid somewhere. A fixture derives
-// from Driving with its runtime, and may step its own clocks with each frame (frame()).
+// one physics step a frame, a key pressed for a frame, the player's capsule walked or slid
+// somewhere. A fixture derives from Driving with its runtime, and may step its own clocks with each
+// frame (tick()).
 #include "engine/core/input.h"
 #include "engine/core/math.h"
 #include "engine/core/runtime.h"
@@ -24,12 +25,17 @@ public:
     virtual ~Driving() = default;
 
     // One frame of 1/60 s.
-    virtual void frame() { driven_.frame(kFrame); }
+    virtual void tick() { driven_.frame(kFrame); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) frame();
+        for (int i = 0; i < n; ++i) tick();
     }
     // As many frames as make `s` seconds, to the nearest frame.
     void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+    // One physics step a frame: the frame a hair longer than the step, so that the step's float
+    // rounding never skips one.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) driven_.frame(driven_.time().fixedDeltaTime() + 1e-6);
+    }
     // The key down for one frame, then up for one.
     void pressKey(Key key);
     void pressE() { pressKey(Key::E); }

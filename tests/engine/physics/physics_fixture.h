@@ -4,6 +4,7 @@
 #include "engine/core/runtime.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/loader.h"
+#include "tests/support/drive.h"
 #include "tests/support/log_capture.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ struct Recorder : Behaviour {
     }
 };
 
-struct PhysicsFixture : ::testing::Test {
+struct PhysicsFixture : ::testing::Test, testsupport::Driving {
     Runtime rt{1};
     std::function<void(Scene&)> build;
     std::string sceneText;
@@ -36,6 +37,7 @@ struct PhysicsFixture : ::testing::Test {
     std::vector<std::string> warnings;
     testsupport::LogCapture logCapture;
 
+    PhysicsFixture() : Driving(rt) {}
     void SetUp() override {
         resetLogOnce();
         logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
@@ -59,11 +61,6 @@ struct PhysicsFixture : ::testing::Test {
         return *rt.scene();
     }
     Scene& scene() { return *rt.scene(); }
-    // One physics step a frame: the frame is a hair longer than the step, so that the step's
-    // float rounding never skips one.
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(rt.time().fixedDeltaTime() + 1e-6);
-    }
     std::vector<std::string> take() {
         auto out = log;
         log.clear();

@@ -17,6 +17,7 @@
 #include "game/core/names.h"
 #include "game/enemy/enemy_spawner.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/drive.h"
 
 #include <cctype>
 #include <filesystem>
@@ -102,10 +103,12 @@ inline std::string arenaText(const std::string& extra) {
            extra + "]}";
 }
 
-struct BonusFixture : gametest::GameFixture {
+struct BonusFixture : gametest::GameFixture, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     std::string extra; // more objects, each with a leading comma
+
+    BonusFixture() : Driving(rt) {}
 
     void SetUp() override {
         startTest("bonus");
@@ -124,10 +127,6 @@ struct BonusFixture : gametest::GameFixture {
         frames(1);
         return *rt.scene();
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
     Scene& scene() { return *rt.scene(); }
     GameObject& obj(const char* path) {
         GameObject* o = scene().findPath(path);
@@ -151,21 +150,7 @@ struct BonusFixture : gametest::GameFixture {
         return out;
     }
     // Moves the player's capsule by code to z over a few physics steps.
-    void walkTo(float z) {
-        auto* capsule = obj("FPSController").get<CharacterCapsule>();
-        for (int i = 0; i < 20; ++i) {
-            float dz = z - capsule->transform().position().z;
-            capsule->move({0, 0, dz / static_cast<float>(20 - i)});
-            frames(1);
-        }
-        frames(2);
-    }
-    void pressKey(Key k) {
-        rt.input().queueKey(k, true);
-        frames(1);
-        rt.input().queueKey(k, false);
-        frames(1);
-    }
+    void walkTo(float z) { slide(*obj("FPSController").get<CharacterCapsule>(), 2, z, 20); }
 };
 
 } // namespace gorvo::bonustest

@@ -10,6 +10,7 @@
 #include "engine/ui/ui.h"
 #include "game/comfort/comfort_settings.h"
 #include "game/flow/game_manager.h"
+#include "tests/support/files.h"
 #include "tests/support/shipped_game.h"
 
 #include <filesystem>
@@ -24,15 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ComfortPanelRun : ::testing::Test {
-    fs::path dir =
-        fs::temp_directory_path() / ("gorvo-comfort-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::ScratchFolder scratch{"comfort"};
+    fs::path dir = scratch.path;
     fs::path settings = dir / "settings.json";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     // The shipped game, headless, with this script; the trace is kept in dir/trace.jsonl.
     int run(const std::string& script, const std::vector<std::string>& more = {}) {

@@ -180,9 +180,7 @@ TEST_P(EnemyMatchFromData, TheScoreOnTheGameManagerMakesTheMatch) {
 
 INSTANTIATE_TEST_SUITE_P(Table, EnemyMatchFromData,
                          ::testing::Values(MatchCase{"Arena", true}, MatchCase{"BonusLevel", false}),
-                         [](const auto& info) {
-                             return std::string(info.param.score ? "Score" : "NoScore");
-                         });
+                         [](const auto& c) { return std::string(c.param.score ? "Score" : "NoScore"); });
 
 } // namespace
 } // namespace gorvo::enemytest

@@ -19,6 +19,7 @@
 #include "game/enemy/third_person_character.h"
 #include "game/locale_audio/volume_controler.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/drive.h"
 
 #include <cctype>
 #include <filesystem>
@@ -31,9 +32,9 @@
 
 namespace gorvo::enemytest {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+using testsupport::kFrame;
 
-struct EnemyFixture : gametest::GameFixture {
+struct EnemyFixture : gametest::GameFixture, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     // Scene data a test may change before load().
@@ -48,6 +49,7 @@ struct EnemyFixture : gametest::GameFixture {
     std::string managerComponents; // more components of the GameManager, each with a leading comma
     std::string loseFields;        // more fields of the player's LosePlayer, each with a leading comma
 
+    EnemyFixture() : Driving(rt) {}
     void SetUp() override {
         startTest("enemy");
         rt.setPrefs(store.get());
@@ -95,10 +97,6 @@ struct EnemyFixture : gametest::GameFixture {
     // Starts the trace; events() reads what it holds since.
     void listen() { rt.trace().open(traceFile); }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(kFrame);
-    }
-    void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.5)); }
     Scene& scene() { return *rt.scene(); }
     GameObject* find(const char* path) { return scene().findPath(path); }
     GameObject& gorvo() {

@@ -8,6 +8,7 @@
 #include "engine/ui/ui.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/level_triggers.h"
+#include "tests/support/drive.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ std::string sceneText(int spawnPoints, const std::string& extraObjects, bool pau
            (extraObjects.empty() ? "" : "," + extraObjects) + "]}";
 }
 
-struct FlowFixture : ::testing::Test {
+struct FlowFixture : ::testing::Test, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     AdsSettings adSettings{true, 1.0, 0.5, 0.5};
     std::unique_ptr<AdsService> ads;
@@ -50,6 +51,8 @@ struct FlowFixture : ::testing::Test {
     int spawnPoints = 5;
     bool pauseMenu = true;
     std::string extra; // more objects for every scene
+
+    FlowFixture() : Driving(rt) {}
 
     void SetUp() override {
         ads = std::make_unique<AdsService>(adSettings);
@@ -67,13 +70,11 @@ struct FlowFixture : ::testing::Test {
         ASSERT_TRUE(rt.loadNow(index, &errors)) << (errors.empty() ? "" : errors[0]);
         frames(1);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ads->update(1.0 / 60);
-            rt.frame(1.0 / 60);
-        }
+    // The advert service's clock runs with the game's.
+    void tick() override {
+        ads->update(testsupport::kFrame);
+        rt.frame(testsupport::kFrame);
     }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
     GameManager& gm() { return *rt.scene()->findObjectOfType<GameManager>(); }
     GameObject& ui(const char* name) { return *rt.scene()->findPath(std::string("UI/") + name); }
     int scene() { return rt.scenes().currentIndex(); }

@@ -8,6 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
+#include "tests/support/files.h"
 #include "tests/support/shipped_game.h"
 
 #include <filesystem>
@@ -24,17 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct StoryChain : ::testing::Test {
-    fs::path dir =
-        fs::temp_directory_path() / ("gorvo-chain-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    testsupport::ScratchFolder scratch{"chain"};
+    fs::path dir = scratch.path;
     std::vector<nlohmann::json> events;
     std::map<std::string, bool> shown; // object path -> active, at the end of the last run
-
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
 
     std::unique_ptr<PrefsStore> store() { return PrefsStore::open(PrefsStore::defaultFile(dir / "data")); }
     // The stored keys a player has when they come in by `portalIndex`.
@@ -58,9 +52,7 @@ struct StoryChain : ::testing::Test {
             << error;
         std::ostringstream out, err;
         ASSERT_EQ(runGame(o, out, err), 0) << err.str();
-        events.clear();
-        std::ifstream in(dir / "t.jsonl");
-        for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
+        events = testsupport::traceEvents(dir / "t.jsonl");
         shown.clear();
         std::istringstream dump(out.str());
         for (std::string line; std::getline(dump, line);) {

@@ -13,6 +13,7 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "game/player/for_cam_rotate.h"
+#include "tests/support/drive.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +71,7 @@ inline std::string scenePlayerChild(const char* active = "false") {
     return std::string(R"({"template": "ScenePlayer", "name": "ScenePlayer", "active": )") + active + "}";
 }
 
-struct CutsceneFixture : ::testing::Test {
+struct CutsceneFixture : ::testing::Test, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     std::string playerPosition = "[0, 0.02, 0]";
@@ -79,6 +80,7 @@ struct CutsceneFixture : ::testing::Test {
     std::vector<std::string> warnings;
     testsupport::LogCapture logCapture;
 
+    CutsceneFixture() : Driving(rt) {}
     void SetUp() override {
         resetLogOnce();
         logCapture.start(warnings, testsupport::LogCapture::Keep::WarningsAndErrors);
@@ -120,9 +122,6 @@ struct CutsceneFixture : ::testing::Test {
         EXPECT_TRUE(ok) << (errors.empty() ? "" : errors.front());
         steps(25); // the player settles on the floor (and its landing dip is over)
         return *rt.scene();
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(rt.time().fixedDeltaTime() + 1e-6);
     }
     void seconds(double s) { steps(static_cast<int>(s / rt.time().fixedDeltaTime() + 0.5)); }
     Scene& scene() { return *rt.scene(); }

@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "engine/platform/prefs_store.h"
+#include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 
 #include <filesystem>
@@ -21,13 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct EscapeRun : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-escape-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::ScratchFolder scratch{"escape"};
+    fs::path dir = scratch.path;
     std::string log;   // what the last run logged
     std::string scene; // its objects at the end (--dump-scene)
 
@@ -59,10 +55,7 @@ struct EscapeRun : ::testing::Test {
             EXPECT_EQ(runGame(o, out, err), 0) << err.str();
         }
         scene = out.str();
-        std::vector<nlohmann::json> events;
-        std::ifstream in(dir / "t.jsonl");
-        for (std::string line; std::getline(in, line);) events.push_back(nlohmann::json::parse(line));
-        return events;
+        return testsupport::traceEvents(dir / "t.jsonl");
     }
     static int count(const std::vector<nlohmann::json>& events, const std::string& event, const std::string& key,
                      const std::string& value) {

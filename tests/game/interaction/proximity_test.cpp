@@ -7,6 +7,7 @@
 #include "engine/scene/registry.h"
 #include "engine/ui/ui.h"
 #include "game/core/interactive.h"
+#include "tests/support/drive.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,10 @@ const char* kScene = R"({"objects": [
                  "components": [{"type": "BoxCollider", "isTrigger": true, "size": [0.4, 0.4, 0.4]}]}]}
 ]})";
 
-struct ProximityFixture : ::testing::Test {
+struct ProximityFixture : ::testing::Test, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt;
+    ProximityFixture() : Driving(rt) {}
     void SetUp() override {
         rt.setPrefs(store.get());
         rt.scenes().add({"P", sceneFromText(kScene, "proximity.json")});
@@ -57,27 +59,10 @@ struct ProximityFixture : ::testing::Test {
         ASSERT_TRUE(rt.loadNow(0, &errors)) << (errors.empty() ? "" : errors[0]);
         frames(2);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    }
     // Walks the player's capsule to x over a few physics steps.
-    void walkTo(float x) {
-        auto* capsule = rt.scene()->findPath("FPSController")->get<CharacterCapsule>();
-        for (int i = 0; i < 30; ++i) {
-            float dx = x - capsule->transform().position().x;
-            capsule->move({dx / static_cast<float>(30 - i), 0, 0});
-            frames(1);
-        }
-        frames(2);
-    }
+    void walkTo(float x) { slide(*rt.scene()->findPath("FPSController")->get<CharacterCapsule>(), 0, x, 30); }
     Lever& lever(const char* name) { return *rt.scene()->findPath(name)->get<Lever>(); }
     GameObject& button() { return *rt.scene()->findPath("UI/InteractiveControls/ActionButton"); }
-    void pressE() {
-        rt.input().queueKey(Key::E, true);
-        frames(1);
-        rt.input().queueKey(Key::E, false);
-        frames(1);
-    }
     void click() {
         button().get<Button>()->click();
         frames(1);

@@ -14,6 +14,7 @@
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/drive.h"
 
 #include <cctype>
 #include <filesystem>
@@ -41,13 +42,15 @@ inline std::string door(const std::string& name, float x, const std::string& fie
            R"(}], "children": [{"name": "Hinge"})" + (children.empty() ? "" : ", " + children) + "]}";
 }
 
-struct WorldFixture : gametest::GameFixture {
+struct WorldFixture : gametest::GameFixture, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     AdsSettings adSettings{true, 1.0, 0.5, 0.5};
     std::unique_ptr<AdsService> ads;
     Runtime rt{1};
     std::string objects; // more objects, each with a leading comma
     int sceneCount = 3;
+
+    WorldFixture() : Driving(rt) {}
 
     void SetUp() override {
         startTest("world");
@@ -110,13 +113,11 @@ struct WorldFixture : gametest::GameFixture {
         ASSERT_TRUE(rt.loadNow(index, &errors)) << (errors.empty() ? "" : errors[0]);
         frames(2);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            ads->update(1.0 / 60);
-            rt.frame(1.0 / 60);
-        }
+    // The advert service's clock runs with the game's.
+    void tick() override {
+        ads->update(testsupport::kFrame);
+        rt.frame(testsupport::kFrame);
     }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
 
     GameObject& obj(const std::string& path) {
         GameObject* o = rt.scene()->findPath(path);
@@ -133,21 +134,7 @@ struct WorldFixture : gametest::GameFixture {
     GameObject& button() { return obj(kButtonPath); }
 
     // Walks the player's capsule along x to `x` over a few physics steps.
-    void walkTo(float x) {
-        auto* capsule = player().get<CharacterCapsule>();
-        for (int i = 0; i < 30; ++i) {
-            float dx = x - capsule->transform().position().x;
-            capsule->move({dx / static_cast<float>(30 - i), 0, 0});
-            frames(1);
-        }
-        frames(2);
-    }
-    void pressE() {
-        rt.input().queueKey(Key::E, true);
-        frames(1);
-        rt.input().queueKey(Key::E, false);
-        frames(1);
-    }
+    void walkTo(float x) { slide(*player().get<CharacterCapsule>(), 0, x, 30); }
     void click() {
         button().get<Button>()->click();
         frames(1);

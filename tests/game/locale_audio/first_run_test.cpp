@@ -5,15 +5,13 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/support/shell.h"
 #include "tests/support/shipped_game.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace gorvo {
@@ -21,14 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the command printed, its stderr with its stdout.
 std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    pclose(p);
-    return out;
+    return testshell::shell(command).output;
 }
 
 TEST(FirstRun, TheSystemLocaleOrLangFlagDecidesTheFirstLanguageOnly) {

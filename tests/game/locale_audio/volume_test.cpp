@@ -5,6 +5,7 @@
 #include "game/locale_audio/sound_randomiser.h"
 #include "game/locale_audio/volume_controler.h"
 #include "tests/support/case_name.h"
+#include "tests/support/drive.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -12,16 +13,14 @@
 namespace gorvo {
 namespace {
 
-struct MusicFade : ::testing::Test {
+struct MusicFade : ::testing::Test, testsupport::Driving {
     Runtime rt{3};
+    MusicFade() : Driving(rt) {}
     Scene& load(const std::string& objects) {
         rt.scenes().add({"Audio", sceneFromText(R"({"objects": [)" + objects + "]}", "audio.json")});
         std::vector<std::string> errors;
         EXPECT_TRUE(rt.loadNow(rt.scenes().count() - 1, &errors)) << (errors.empty() ? "" : errors[0]);
         return *rt.scene();
-    }
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i) rt.frame(1.0 / 60);
     }
 };
 

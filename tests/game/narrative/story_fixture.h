@@ -7,20 +7,22 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/support/drive.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace gorvo {
 
-struct StoryFixture : ::testing::Test {
+struct StoryFixture : ::testing::Test, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt;
+
+    StoryFixture() : Driving(rt) {}
 
     // Builds and opens the scene with `objects` (a comma-separated list of scene-file objects).
     void open(const std::string& objects) {
@@ -40,22 +42,12 @@ struct StoryFixture : ::testing::Test {
         ASSERT_TRUE(rt.loadNow(0, &errors)) << (errors.empty() ? "" : errors[0]);
         frames(2);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
-    }
-    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
     // Moves the player's capsule to x in one step; the trigger volumes hear of it in the next
     // physics step.
     void walkTo(float x) {
         auto* capsule = find("FPSController")->get<CharacterCapsule>();
         capsule->move({x - capsule->transform().position().x, 0, 0});
         frames(2);
-    }
-    void pressE() {
-        rt.input().queueKey(Key::E, true);
-        frames(1);
-        rt.input().queueKey(Key::E, false);
-        frames(1);
     }
     GameObject* find(const std::string& path) { return rt.scene()->findPath(path); }
     bool shown(const std::string& path) {
@@ -67,19 +59,12 @@ struct StoryFixture : ::testing::Test {
     // The run's trace in a file of the test's own; events() closes it and reads it back.
     std::filesystem::path traceFile;
     void traceOn() {
-        traceFile = std::filesystem::temp_directory_path() /
-                    ("gorvo-story-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".jsonl");
+        traceFile = testsupport::testPath("story", ".jsonl");
         ASSERT_TRUE(rt.trace().open(traceFile));
     }
     std::vector<nlohmann::json> events(const std::string& name) {
         rt.trace().close();
-        std::vector<nlohmann::json> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == name) out.push_back(j);
-        }
+        auto out = testsupport::traceEvents(traceFile, name);
         std::filesystem::remove(traceFile);
         return out;
     }

@@ -17,6 +17,8 @@
 #include "game/player/for_cam_rotate.h"
 #include "game/player/rotation_panel.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/drive.h"
+#include "tests/support/files.h"
 
 #include <cctype>
 #include <filesystem>
@@ -36,7 +38,7 @@ inline std::string clips(const char* kind) {
     return s + "]";
 }
 
-struct PlayerFixture : gametest::GameFixture {
+struct PlayerFixture : gametest::GameFixture, testsupport::Driving {
     std::unique_ptr<PrefsStore> store = PrefsStore::inMemory();
     Runtime rt{1};
     // Scene data a test may change before load().
@@ -46,6 +48,7 @@ struct PlayerFixture : gametest::GameFixture {
     std::string joystickFields; // more members of the DinamicJoystick
     std::string objects;        // more objects, each with a leading comma
 
+    PlayerFixture() : Driving(rt) {}
     void SetUp() override {
         startTest("player");
         rt.setPrefs(store.get());
@@ -124,20 +127,12 @@ struct PlayerFixture : gametest::GameFixture {
     // "oneshot sounds/footstep_wood_2.wav" for every sound played since listen().
     std::vector<std::string> sounds() const {
         std::vector<std::string> out;
-        std::ifstream in(traceFile);
-        for (std::string line; std::getline(in, line);) {
-            auto j = nlohmann::json::parse(line);
-            if (j["event"] == "sound_played")
-                out.push_back(j["kind"].get<std::string>() + " " + j["clip"].get<std::string>());
-        }
+        for (auto& j : testsupport::traceEvents(traceFile, "sound_played"))
+            out.push_back(j["kind"].get<std::string>() + " " + j["clip"].get<std::string>());
         return out;
     }
 
     void frame(double dt) { rt.frame(dt); }
-    // One physics step a frame; the frame is a hair longer than the step so rounding never skips one.
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) rt.frame(rt.time().fixedDeltaTime() + 1e-6);
-    }
     Scene& scene() { return *rt.scene(); }
     GameObject& obj(const char* path) {
         GameObject* o = scene().findPath(path);

@@ -3,6 +3,7 @@
 // enough on the torch comes on.
 #include "app/app.h"
 #include "app/options.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -25,15 +26,8 @@ struct WalkCase {
 
 class PlayerTestGround : public ::testing::TestWithParam<WalkCase> {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("gorvo-testground-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam().seconds) +
-               (GetParam().keys ? "-keys" : ""));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::ScratchFolder scratch{"testground"};
+    fs::path dir = scratch.path;
 };
 
 TEST_P(PlayerTestGround, DraggingTheJoystickForwardWalksTheGround) {
