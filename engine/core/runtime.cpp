@@ -1,7 +1,6 @@
 #include "engine/core/runtime.h"
 
 #include "engine/core/log.h"
-#include "engine/platform/prefs_store.h"
 
 #include <ctime>
 #include <stdexcept>
@@ -66,7 +65,7 @@ PrefsStore& Runtime::prefs() const {
 
 bool Runtime::loadNow(int index, std::vector<std::string>* errors) {
     // What the old scene's ending and the new one's creation save is one transaction as well.
-    PrefsStore::SavePoint savePoint(prefs_);
+    SavePoints::Held savePoint(savePoints_);
     const SceneEntry* e = scenes_.entry(index);
     std::vector<std::string> errs;
     // The old scene ends completely (every behaviour and sequence) before the new one begins.
@@ -124,7 +123,7 @@ void Runtime::runScene(Scene& sceneRef) {
     Scene* scene = &sceneRef;
     // Everything the frame's callbacks save (a portal's progress, items and world flags; a new
     // game's cleared store) reaches the disk in one transaction when the frame's work is done.
-    PrefsStore::SavePoint savePoint(prefs_);
+    SavePoints::Held savePoint(savePoints_);
     scene->scheduler().setClock(time_.time(), time_.frameCount());
 
     scene->runStarts();

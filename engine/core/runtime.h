@@ -3,6 +3,7 @@
 // preference store, the scene list) and the frame that calls them all in order.
 #include "engine/core/input.h"
 #include "engine/core/random.h"
+#include "engine/core/save_points.h"
 #include "engine/core/scene.h"
 #include "engine/core/time.h"
 #include "engine/core/trace.h"
@@ -78,7 +79,13 @@ public:
     SceneManager& scenes() { return scenes_; }
     // The preference store; set by the platform before the first scene loads.
     PrefsStore& prefs() const;
-    void setPrefs(PrefsStore* store) { prefs_ = store; }
+    // Takes the store as its own type (complete where it was made), so the runtime needs nothing
+    // of it but the save points it holds every frame and scene change.
+    template <class Store>
+    void setPrefs(Store* store) {
+        prefs_ = store;
+        savePoints_ = store;
+    }
     bool hasPrefs() const { return prefs_ != nullptr; }
 
     // The current scene, or nullptr before the first load.
@@ -125,6 +132,7 @@ private:
     Trace trace_;
     SceneManager scenes_;
     PrefsStore* prefs_ = nullptr;
+    SavePoints* savePoints_ = nullptr;
     std::unique_ptr<Scene> scene_;
     double physicsAccumulator_ = 0;
     std::vector<std::string> loadErrors_;

@@ -13,6 +13,8 @@
 //
 // Reading a key with the other type converts the stored value: an int read as a float is that
 // number, a float read as an int is truncated toward zero.
+#include "engine/core/save_points.h"
+
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -36,7 +38,7 @@ struct PrefEvent {
     PrefValue value;
 };
 
-class PrefsStore {
+class PrefsStore final : public SavePoints {
 public:
     // Opens (or creates) the store file. A corrupt or unreadable file is moved aside with a time
     // stamp in its name, reported on stderr, and the store starts empty. A file that cannot be
@@ -57,23 +59,10 @@ public:
     void setFloat(const std::string& key, float value);
     void save();
     void deleteAll();
-    void beginSavePoint();
-    void endSavePoint();
+    void beginSavePoint() override;
+    void endSavePoint() override;
     // Holds a save point open for its lifetime.
-    class SavePoint {
-    public:
-        explicit SavePoint(PrefsStore* store) : store_(store) {
-            if (store_) store_->beginSavePoint();
-        }
-        ~SavePoint() {
-            if (store_) store_->endSavePoint();
-        }
-        SavePoint(const SavePoint&) = delete;
-        SavePoint& operator=(const SavePoint&) = delete;
-
-    private:
-        PrefsStore* store_;
-    };
+    using SavePoint = SavePoints::Held;
 
     // Saves and closes the file; later writes stay in memory only.
     void close();
