@@ -61,9 +61,9 @@ private:
     };
     // Where a step of several parts has got to.
     enum class Part {
-        Start,      // every step begins here (hide: on the way to the wardrobe)
+        Start,      // every step begins here
         Walking,    // goto: its time is set, on the way
-        ToDoor,     // open: on the way to the door
+        ToDoor,     // open, hide: on the way to the door
         Pressing,   // open, hide: Use pressed until the door stands open
         GoingIn,    // hide: into the wardrobe
         Shutting,   // hide: facing the door and shutting it

@@ -364,7 +364,12 @@ bool Bot::playHide(const Moment& m) {
     bool shut = part_ == Part::Shutting || part_ == Part::Hidden || part_ == Part::GettingOut;
     if (s.onlyWhileNear && !shut && !near) return done(m);
     switch (part_) {
-    case Part::Start: // to the door
+    case Part::Start:
+        // A walk of its own: how near the last step's walk got says nothing about this one.
+        startWalk(now);
+        part_ = Part::ToDoor;
+        [[fallthrough]];
+    case Part::ToDoor:
         if (door->isOpen()) {
             startWalk(now);
             part_ = Part::GoingIn;
