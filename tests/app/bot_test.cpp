@@ -7,6 +7,8 @@
 #include "engine/core/runtime.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/support/files.h"
+#include "tests/support/shipped_game.h"
 
 #include <filesystem>
 #include <fstream>
@@ -46,15 +48,7 @@ GameRun runGameWith(const std::vector<std::string>& args) {
     return r;
 }
 
-struct TempDir {
-    fs::path path;
-    explicit TempDir(const std::string& name)
-        : path(fs::temp_directory_path() / ("gorvo-bot-" + std::to_string(::getpid()) + "-" + name)) {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
+using TempDir = testsupport::ScratchFolder;
 
 // ---------------------------------------------------------------- the shipped routes
 
@@ -289,29 +283,19 @@ TEST(BotSteps, ADoorWhoseUseButtonIsCoveredIsPressedWithE) {
         << error;
     std::ostringstream out, err;
     int status = runGame(o, out, err, [](Runtime& rt) {
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        rt.scenes().clear();
-        for (const BuildListEntry& e : list)
-            rt.scenes().add({e.name,
-                             [build = sceneFromFile(e.file)](Scene& s, std::vector<std::string>& errs) {
-                                 if (!build(s, errs)) return false;
-                                 GameObject* button = s.findPath(
-                                     "GameManager/Canvas/Controls/InteractiveControls/ActionButton");
-                                 if (!button) return true;
-                                 // A clear pane over it, as a panel left over the HUD would lie.
-                                 GameObject& pane = s.create("Pane", button->transform().parent());
-                                 const UIRect& r = *button->get<UIRect>();
-                                 UIRect& p = pane.add<UIRect>();
-                                 p.setAnchors(r.anchorMin, r.anchorMax);
-                                 p.setPivot(r.pivot);
-                                 p.setSize(r.size);
-                                 p.setAnchoredPosition(r.anchoredPosition);
-                                 pane.add<Image>().color = Color{0, 0, 0, 0};
-                                 return true;
-                             },
-                             e.continuable, e.file.string()});
+        ASSERT_TRUE(installShippedBuildList(rt, [](Scene& s) {
+            GameObject* button = s.findPath("GameManager/Canvas/Controls/InteractiveControls/ActionButton");
+            if (!button) return;
+            // A clear pane over it, as a panel left over the HUD would lie.
+            GameObject& pane = s.create("Pane", button->transform().parent());
+            const UIRect& r = *button->get<UIRect>();
+            UIRect& p = pane.add<UIRect>();
+            p.setAnchors(r.anchorMin, r.anchorMax);
+            p.setPivot(r.pivot);
+            p.setSize(r.size);
+            p.setAnchoredPosition(r.anchoredPosition);
+            pane.add<Image>().color = Color{0, 0, 0, 0};
+        }));
     });
     EXPECT_EQ(status, 0) << err.str();
 }

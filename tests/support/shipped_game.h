@@ -9,6 +9,7 @@
 #include "tests/support/drive.h"
 
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ namespace gorvo {
 
 // The game's build list on a runtime of a test's own.
 bool installShippedBuildList(Runtime& rt);
+// The same list, each scene handed to `more` once it is built (for an object of the test's own).
+bool installShippedBuildList(Runtime& rt, std::function<void(Scene&)> more);
 
 namespace testsupport {
 
@@ -37,6 +40,9 @@ struct ShippedGame : Driving {
     ::testing::AssertionResult open(int index);
     ::testing::AssertionResult open(const std::string& name);
     Scene& scene() { return *rt.scene(); }
+    // The player steps into the wardrobe at `path` (onto its "Inside", looking out) and pulls its
+    // door open and shut.
+    void hideIn(const std::string& path);
 };
 
 } // namespace testsupport

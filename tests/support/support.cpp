@@ -1,6 +1,9 @@
 // What the tests share: the log capture, the driving helpers, the shipped game and the test's own
 // files.
 #include "engine/physics/physics.h"
+#include "game/core/names.h"
+#include "game/interaction/doors.h"
+#include "game/player/for_cam_rotate.h"
 #include "tests/support/drive.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
@@ -17,6 +20,22 @@ bool installShippedBuildList(Runtime& rt) {
     std::vector<LoadError> errors;
     if (!loadBuildList(dataPaths().scenes / "build.json", list, errors)) return false;
     installBuildList(rt, list);
+    return true;
+}
+
+bool installShippedBuildList(Runtime& rt, std::function<void(Scene&)> more) {
+    std::vector<BuildListEntry> list;
+    std::vector<LoadError> errors;
+    if (!loadBuildList(dataPaths().scenes / "build.json", list, errors)) return false;
+    rt.scenes().clear();
+    for (const BuildListEntry& e : list)
+        rt.scenes().add({e.name,
+                         [build = sceneFromFile(e.file), more](Scene& s, std::vector<std::string>& errs) {
+                             if (!build(s, errs)) return false;
+                             more(s);
+                             return true;
+                         },
+                         e.continuable, e.file.string()});
     return true;
 }
 
@@ -98,6 +117,20 @@ ShippedGame::ShippedGame(Adverts adverts, std::uint64_t seed) : Driving(rt), rt(
     int index = rt.scenes().indexOf(name);
     if (index < 0) return ::testing::AssertionFailure() << "no shipped scene \"" << name << "\"";
     return open(index);
+}
+
+void ShippedGame::hideIn(const std::string& path) {
+    Scene& s = scene();
+    GameObject& player = *s.findPath(names::kFPSController);
+    Doors& wardrobe = *s.findPath(path)->get<Doors>();
+    player.transform().setPosition(s.findPath(path + "/Inside")->transform().position());
+    player.transform().setRotation(angleAxis(90, kUp));
+    player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
+    frames(3);
+    wardrobe.DoSmthng();
+    frames(2);
+    wardrobe.DoSmthng();
+    frames(1);
 }
 
 std::filesystem::path testPath(const std::string& what, const std::string& suffix) {

@@ -26,15 +26,7 @@ TEST(GorvoFromTheAttic, ComesDownThePulledDownStairToHisRoundsPastTheHiddenPlaye
     GameObject& player = *s.findPath("FPSController");
 
     // The player shuts himself in the first bedroom's wardrobe before Gorvo comes.
-    Doors& wardrobe = *s.findPath("Wardrobes/Wardrobe1")->get<Doors>();
-    player.transform().setPosition(s.findPath("Wardrobes/Wardrobe1/Inside")->transform().position());
-    player.transform().setRotation(angleAxis(90, kUp));
-    player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
-    game.frames(3);
-    wardrobe.DoSmthng();
-    game.frames(2);
-    wardrobe.DoSmthng();
-    game.frames(1);
+    game.hideIn("Wardrobes/Wardrobe1");
     ASSERT_EQ(player.tag(), "Untagged");
 
     game.frames(60 * 8 + 30);

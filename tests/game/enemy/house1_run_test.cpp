@@ -89,21 +89,12 @@ TEST(GorvoOnTheGroundFloor, AWardrobeShutDuringAChaseSendsHimBackToHisRounds) {
     GameObject& gorvo = *s.findWithTag("Enemy");
     AICharacterControl& brain = *gorvo.get<AICharacterControl>();
     GameObject& player = *s.findPath("FPSController");
-    Doors& wardrobe = *s.findPath("Wardrobes/HallWardrobe")->get<Doors>();
 
     brain.Alarm = true; // he has seen the player
     game.frames(1);
     ASSERT_TRUE(brain.Stop);
     // The player steps into the hall wardrobe, looking out, and pulls its door open and shut.
-    Transform& inside = s.findPath("Wardrobes/HallWardrobe/Inside")->transform();
-    player.transform().setPosition(inside.position());
-    player.transform().setRotation(angleAxis(90, kUp));
-    player.get<ForCamRotate>()->_RotatingY = -90; // the look keeps the body's heading
-    game.frames(3);
-    wardrobe.DoSmthng();
-    game.frames(2);
-    wardrobe.DoSmthng();
-    game.frames(1);
+    game.hideIn("Wardrobes/HallWardrobe");
     EXPECT_EQ(player.tag(), "Untagged");
     EXPECT_FALSE(brain.Stop) << "the chase is over";
     EXPECT_NE(brain.target.get(), &player.transform()) << "back to a waypoint";

@@ -212,17 +212,7 @@ TEST(ShippedPresses, AlongTheStorysWayOnePressActsOnOneThingAndTheUseButtonShows
     PressWatch::problems().clear();
     std::ostringstream out, err;
     int status = runGame(o, out, err, [](Runtime& rt) {
-        std::vector<BuildListEntry> list;
-        std::vector<LoadError> errors;
-        ASSERT_TRUE(loadBuildList(dataPaths().scenes / "build.json", list, errors));
-        rt.scenes().clear();
-        for (const BuildListEntry& e : list)
-            rt.scenes().add(
-                {e.name, [build = sceneFromFile(e.file)](Scene& s, std::vector<std::string>& errs) {
-                     if (!build(s, errs)) return false;
-                     s.create("PressWatch").add<PressWatch>();
-                     return true;
-                 }});
+        ASSERT_TRUE(installShippedBuildList(rt, [](Scene& s) { s.create("PressWatch").add<PressWatch>(); }));
     });
     fs::remove_all(dir);
     std::string all;
