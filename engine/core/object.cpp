@@ -5,7 +5,6 @@
 #include "engine/core/scene.h"
 
 #include <algorithm>
-#include <cxxabi.h>
 
 namespace gorvo {
 
@@ -155,13 +154,11 @@ bool Component::isActiveAndEnabled() const {
 }
 
 std::string Component::className() const {
-    if (className_) return className_;
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(*this).name(), nullptr, nullptr, &status);
-    std::string out = (status == 0 && name) ? name : typeid(*this).name();
-    std::free(name);
-    auto colon = out.rfind("::");
-    return colon == std::string::npos ? out : out.substr(colon + 2);
+    return className_ ? className_ : shortTypeName(typeid(*this));
+}
+
+void throwMissingComponent(const std::type_info& type, const char* label, const GameObject& on) {
+    throw MissingReference(on.path() + " has no " + shortTypeName(type), label);
 }
 
 // ---------------------------------------------------------------- GameObject

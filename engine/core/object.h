@@ -22,6 +22,9 @@ class Scene;
 class Runtime;
 struct ClassInfo;
 
+// Throws the MissingReference of GameObject::require: `on` has no live `type`.
+[[noreturn]] void throwMissingComponent(const std::type_info& type, const char* label, const GameObject& on);
+
 // Position, rotation and scale of an object relative to its parent.
 class Transform {
 public:
@@ -120,6 +123,10 @@ public:
     bool isActiveAndEnabled() const;
     bool alive() const { return life_->alive; }
 
+    // A component this one cannot do without, on its own object (see GameObject::require).
+    template <class T>
+    T& require(const char* label) const;
+
     // The registered class of this component (set by the class registry's factory); nullptr for
     // a class that was never registered.
     const ClassInfo* classInfo() const { return classInfo_; }
@@ -211,6 +218,15 @@ public:
                 if (auto* t = as<T>(c.get())) return t;
         return nullptr;
     }
+    // The first live component of type T on this object, for a caller that cannot do without it.
+    // A missing one throws MissingReference naming T, this object's path and `label` (the field
+    // or part that needed it); the frame logs that once per site and stops the callback there, so
+    // the behaviour stands still, and tries again next time, until the piece is there.
+    template <class T>
+    T& require(const char* label) const {
+        if (T* t = get<T>()) return *t;
+        throwMissingComponent(typeid(T), label, *this);
+    }
     template <class T>
     Ref<T> getRef() const {
         T* t = get<T>();
@@ -267,6 +283,11 @@ private:
     bool placed_ = false;            // in the scene's hierarchy (not a detached template)
     std::size_t poolIndex_ = 0;      // where the scene keeps it
 };
+
+template <class T>
+T& Component::require(const char* label) const {
+    return object().require<T>(label);
+}
 
 // Gives a component made in code (GameObject::add) its registered class, as the registry's
 // factory does for components made from data. Installed by the class registry.

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace gorvo {
 
@@ -27,6 +28,8 @@ private:
 };
 
 [[noreturn]] void throwMissingReference(const std::type_info& type, const char* label);
+// A C++ type's name without its namespaces ("Inventory"), for messages.
+std::string shortTypeName(const std::type_info& type);
 
 template <class T>
 class Ref {
@@ -82,6 +85,15 @@ template <class U, class T>
 Ref<U> refCast(const Ref<T>& r) {
     U* p = dynamic_cast<U*>(r.get());
     return p ? Ref<U>(p, r.life()) : Ref<U>();
+}
+
+// Element i of a list of handles that the scene data may leave short or holed: an element that is
+// not there, or whose target is gone, is a missing reference named after the list.
+template <class T>
+T& requireAt(const std::vector<Ref<T>>& list, std::size_t i, const char* label) {
+    T* p = i < list.size() ? list[i].get() : nullptr;
+    if (!p) throwMissingReference(typeid(T), label);
+    return *p;
 }
 
 } // namespace gorvo
