@@ -18,9 +18,7 @@ void Interactive::obtainActionButton() {
     }
     if (variant_.button == B::ConfiguredIfSet && !ActionButton) return;
     if (variant_.bind) {
-        Button* b = ActionButton->get<Button>();
-        if (!b) throwMissingReference(typeid(Button), "ActionButton");
-        b->onClick.add(*this, [this] { _OnClick(); });
+        ActionButton->require<Button>("ActionButton").onClick.add(*this, [this] { _OnClick(); });
     }
     // Shown after the scene opened (a container's content, a switch the story brings out) with the
     // player's probe already in it: the button is this object's now, and stays.

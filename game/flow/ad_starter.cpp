@@ -6,9 +6,7 @@
 namespace gorvo {
 
 void AdStarter::onStart() {
-    GameManager* gm = mainManager->get<GameManager>();
-    if (!gm) throwMissingReference(typeid(GameManager), "mainManager");
-    gm->ShowAd();
+    mainManager->require<GameManager>("mainManager").ShowAd();
 }
 
 GORVO_REGISTER(AdStarter) {

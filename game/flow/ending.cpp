@@ -15,9 +15,7 @@ void Ending::onStart() {
 void Ending::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag(names::kPlayerTag)) return;
     EndingPanel->setActive(true);
-    SaveWorldCondition* w = Manager->get<SaveWorldCondition>();
-    if (!w) throwMissingReference(typeid(SaveWorldCondition), "Manager");
-    w->SaveWorld();
+    Manager->require<SaveWorldCondition>("Manager").SaveWorld();
     object().setActive(false);
 }
 

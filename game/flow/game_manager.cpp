@@ -67,9 +67,7 @@ void GameManager::onFrame() {
 }
 
 float GameManager::sliderValue() const {
-    Slider* s = SensSlider->get<Slider>();
-    if (!s) throwMissingReference(typeid(Slider), "SensSlider");
-    return s->value;
+    return SensSlider->require<Slider>("SensSlider").value;
 }
 
 // ---------------------------------------------------------------- start and progression

@@ -25,9 +25,7 @@ void Restarter::onStart() {
 }
 
 void LevelSwitcher::onFrame() {
-    GameManager* gm = Manager->get<GameManager>();
-    if (!gm) throwMissingReference(typeid(GameManager), "Manager");
-    gm->AreaLevel();
+    Manager->require<GameManager>("Manager").AreaLevel();
 }
 
 GORVO_REGISTER(LevelRestarter) {

@@ -27,9 +27,7 @@ void CarInGarage::DoSmthng() {
         }
         return;
     }
-    Inventory* inventory = Player->get<Inventory>();
-    if (!inventory) throwMissingReference(typeid(Inventory), "Player");
-    if (inventory->Canister == 1) {
+    if (Player->require<Inventory>("Player").Canister == 1) {
         // The button stays: the player, still by the car, drives off with it next.
         animator->setTrigger(names::kTankFill);
         TankFilled = true; // the canister stays counted

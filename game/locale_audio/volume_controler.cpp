@@ -7,12 +7,11 @@
 namespace gorvo {
 
 void VolumeControler::onFrame() {
-    AudioSource* source = object().get<AudioSource>();
-    if (!source) throwMissingReference(typeid(AudioSource), "AudioSource");
+    AudioSource& source = require<AudioSource>("AudioSource");
     float step = kRate * time().deltaTime();
     // The source keeps its volume within 0..1, so a fade-out rests at silence while it plays on.
-    if (MusicOff) source->setVolume(source->volume() - step);
-    if (MusicOn && source->volume() < Volume) source->setVolume(source->volume() + step);
+    if (MusicOff) source.setVolume(source.volume() - step);
+    if (MusicOn && source.volume() < Volume) source.setVolume(source.volume() + step);
 }
 
 GORVO_REGISTER(VolumeControler) {

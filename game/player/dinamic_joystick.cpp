@@ -65,11 +65,10 @@ void DinamicJoystick::driveStick(Vec2 v) {
 }
 
 void JoystickUpper::onStart() {
-    auto* stick = Joystick->get<DinamicJoystick>();
-    if (!stick) throwMissingReference(typeid(DinamicJoystick), "Joystick");
-    stick->Background->object().setActive(false);
-    stick->input = Vec2(0);
-    stick->Handle->setAnchoredPosition(Vec2(0));
+    auto& stick = Joystick->require<DinamicJoystick>("Joystick");
+    stick.Background->object().setActive(false);
+    stick.input = Vec2(0);
+    stick.Handle->setAnchoredPosition(Vec2(0));
     Joystick->setActive(false);
 }
 

@@ -41,9 +41,7 @@ FirstPersonController::FirstPersonController(const FirstPersonController& o)
       m_LandSoundGround(o.m_LandSoundGround), Silent(o.Silent), FloorScanner(o.FloorScanner) {}
 
 gorvo::FloorScanner& FirstPersonController::scanner() const {
-    auto* s = FloorScanner->get<gorvo::FloorScanner>();
-    if (!s) throwMissingReference(typeid(gorvo::FloorScanner), "FloorScanner");
-    return *s;
+    return FloorScanner->require<gorvo::FloorScanner>("FloorScanner");
 }
 
 float FirstPersonController::stepRate(float speed) const {

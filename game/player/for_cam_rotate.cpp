@@ -14,9 +14,7 @@ namespace gorvo {
 namespace {
 
 float sliderValue(const Ref<GameObject>& sliderSens) {
-    Slider* s = sliderSens->get<Slider>();
-    if (!s) throwMissingReference(typeid(Slider), "SliderSens");
-    return s->value;
+    return sliderSens->require<Slider>("SliderSens").value;
 }
 
 // The desktop's look (mouse and pad) has sensitivities of its own, applied where it makes the

@@ -8,11 +8,10 @@
 namespace gorvo {
 
 void Settings::onFrame() {
-    Slider* s = SensSlider->get<Slider>();
-    if (!s) throwMissingReference(typeid(Slider), "SensSlider");
+    const Slider& s = SensSlider->require<Slider>("SensSlider");
     // The shortest text that reads back as the same number: 2.5, 50, 0.75.
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, s->value);
+    auto r = std::to_chars(buf, buf + sizeof buf, s.value);
     CameraSens->setText(std::string(buf, r.ptr));
 }
 

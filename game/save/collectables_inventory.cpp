@@ -10,14 +10,6 @@
 
 namespace gorvo {
 
-namespace {
-// Element i of an array the scene data may leave short: a missing element is a missing reference.
-GameObject& at(const std::vector<Ref<GameObject>>& v, int i, const char* field) {
-    if (i < 0 || static_cast<std::size_t>(i) >= v.size()) throwMissingReference(typeid(GameObject), field);
-    return *v[static_cast<std::size_t>(i)];
-}
-} // namespace
-
 void CollectablesInventory::onStart() {
     Controls = refTo(scene().findWithTag(names::kControlsTag));
     PrefsStore& p = prefs();
@@ -38,7 +30,7 @@ void CollectablesInventory::onStart() {
 
 void CollectablesInventory::showCollectedButtons() {
     for (std::size_t i = 0; i < CollectIndex.size(); ++i)
-        if (CollectIndex[i] == 1) at(Buttons, static_cast<int>(i), "Buttons").setActive(true);
+        if (CollectIndex[i] == 1) requireAt(Buttons, i, "Buttons").setActive(true);
 }
 
 void CollectablesInventory::ItemsCountUpdate() {
@@ -62,7 +54,7 @@ void CollectablesInventory::CollectIndexSave() {
 }
 
 void CollectablesInventory::ShowCollectables() {
-    at(Collectables, ItemIndex, "Collectables").setActive(true);
+    requireAt(Collectables, static_cast<std::size_t>(ItemIndex), "Collectables").setActive(true);
     Camera->setActive(true);
     ShowInventary();
     ObjectTurnPan->setActive(true);
@@ -70,7 +62,7 @@ void CollectablesInventory::ShowCollectables() {
 }
 
 void CollectablesInventory::HideCollectables() {
-    at(Collectables, ItemIndex, "Collectables").setActive(false);
+    requireAt(Collectables, static_cast<std::size_t>(ItemIndex), "Collectables").setActive(false);
     Camera->setActive(false);
     ObjectTurnPan->setActive(false);
 }

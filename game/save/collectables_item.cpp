@@ -20,15 +20,14 @@ void CollectablesItem::DoSmthng() {
     if (PickUpSound)
         pickUpSound = refTo(instantiate(PickUpSound, transform().position(), transform().rotation()));
     ActionButton->setActive(false);
-    CollectablesInventory* album = Inventory->get<CollectablesInventory>();
-    if (!album) throwMissingReference(typeid(CollectablesInventory), "Inventory");
-    album->ItemIndex = ItemIndex;
+    CollectablesInventory& album = Inventory->require<CollectablesInventory>("Inventory");
+    album.ItemIndex = ItemIndex;
     // A slot outside the album changes nothing there.
-    if (ItemIndex >= 0 && static_cast<std::size_t>(ItemIndex) < album->CollectIndex.size()) {
-        album->CollectIndex[static_cast<std::size_t>(ItemIndex)] = 1;
-        album->CollectIndexSave();
-        album->ShowCollectables();
-        album->ItemsCountUpdate();
+    if (ItemIndex >= 0 && static_cast<std::size_t>(ItemIndex) < album.CollectIndex.size()) {
+        album.CollectIndex[static_cast<std::size_t>(ItemIndex)] = 1;
+        album.CollectIndexSave();
+        album.ShowCollectables();
+        album.ItemsCountUpdate();
     }
     scene().destroy(object());
 }

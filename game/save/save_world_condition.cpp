@@ -62,9 +62,7 @@ void SaveWorldCondition::showWays(std::string_view key) {
 
 void SaveWorldCondition::onStart() {
     Player = refTo(scene().findWithTag(names::kPlayerTag));
-    Inventory* inventory = Player->get<Inventory>();
-    if (!inventory) throwMissingReference(typeid(Inventory), "Player");
-    if (inventory->GarageKey == 1) {
+    if (Player->require<Inventory>("Player").GarageKey == 1) {
         hide(GarageKey);
         show(GarageKeyClone);
     }

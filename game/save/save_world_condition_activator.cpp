@@ -9,20 +9,17 @@ namespace gorvo {
 
 void SaveWorldConditionActivator::DoSmthng() {
     if (!Active) return;
-    SaveWorldCondition* w = SaveWorldCond->get<SaveWorldCondition>();
-    if (!w) throwMissingReference(typeid(SaveWorldCondition), "SaveWorldCond");
+    SaveWorldCondition& w = SaveWorldCond->require<SaveWorldCondition>("SaveWorldCond");
     const std::string& name = object().name();
-    if (w->ClosetFalled != 1 && ClosetFall) w->ClosetFalled = 1;
-    if (w->OwnerRoomOpened != 1 && OwnerRoomOpen) w->OwnerRoomOpened = 1;
-    if (w->StairAtticDowned != 1 && StairAtticDown) w->StairAtticDowned = 1;
-    if (w->WindowStone != 1 && StoneFromWindow) w->WindowStone = 1;
-    if (w->CloseBoardsItem != 1 && name == names::kCloseBoardsItem) {
-        Inventory* inv = Player->get<Inventory>();
-        if (!inv) throwMissingReference(typeid(Inventory), "Player");
-        if (inv->CrowBar == 1) w->CloseBoardsItemSave();
+    if (w.ClosetFalled != 1 && ClosetFall) w.ClosetFalled = 1;
+    if (w.OwnerRoomOpened != 1 && OwnerRoomOpen) w.OwnerRoomOpened = 1;
+    if (w.StairAtticDowned != 1 && StairAtticDown) w.StairAtticDowned = 1;
+    if (w.WindowStone != 1 && StoneFromWindow) w.WindowStone = 1;
+    if (w.CloseBoardsItem != 1 && name == names::kCloseBoardsItem) {
+        if (Player->require<Inventory>("Player").CrowBar == 1) w.CloseBoardsItemSave();
     }
-    if (w->BridgeBoards != 1 && name == names::kBridgeBoards) w->BridgeBoardsSave();
-    if (w->CarEscaped != 1 && CarEscaped) w->CarEscaped = 1;
+    if (w.BridgeBoards != 1 && name == names::kBridgeBoards) w.BridgeBoardsSave();
+    if (w.CarEscaped != 1 && CarEscaped) w.CarEscaped = 1;
 }
 
 GORVO_REGISTER(SaveWorldConditionActivator) {

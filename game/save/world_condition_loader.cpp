@@ -12,12 +12,10 @@ void WorldConditionLoader::onStart() {
     Player = refTo(scene().findWithTag(names::kPlayerTag));
     WorldCondSave = refTo(scene().findWithTag(names::kGameManagerTag));
     if (object().name() != names::kWindowStone) return;
-    Inventory* inv = Player->get<Inventory>();
-    SaveWorldCondition* w = WorldCondSave->get<SaveWorldCondition>();
-    if (!inv) throwMissingReference(typeid(Inventory), "Player");
-    if (!w) throwMissingReference(typeid(SaveWorldCondition), "WorldCondSave");
-    if (inv->GarageKey == 1 && w->WindowStone == 0) ActiveObject->setActive(true);
-    if (inv->GarageKey == 1 && w->WindowStone == 1) {
+    const Inventory& inv = Player->require<Inventory>("Player");
+    const SaveWorldCondition& w = WorldCondSave->require<SaveWorldCondition>("WorldCondSave");
+    if (inv.GarageKey == 1 && w.WindowStone == 0) ActiveObject->setActive(true);
+    if (inv.GarageKey == 1 && w.WindowStone == 1) {
         ActiveObject->setActive(false);
         DeactiveObject->setActive(true);
     }
