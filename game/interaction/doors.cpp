@@ -99,9 +99,7 @@ void Doors::close() {
     swing(false);
     setBlocker(false);
     if (!HideTrigger) return;
-    auto* hide = HideTrigger->get<gorvo::HideTrigger>();
-    if (!hide) throwMissingReference(typeid(gorvo::HideTrigger), "HideTrigger");
-    if (!hide->Drobed) return;
+    if (!HideTrigger->require<gorvo::HideTrigger>("HideTrigger").Drobed) return;
     // Shut in from inside: Gorvo can no longer see or catch the player.
     Player->setTag(names::kUntagged);
     stopEnemy();
@@ -129,25 +127,19 @@ void Doors::open() {
 }
 
 void Doors::setBlocker(bool on) {
-    auto* box = object().get<BoxCollider>();
-    if (!box) throwMissingReference(typeid(BoxCollider), "BoxCollider");
-    box->setEnabled(on);
+    require<BoxCollider>("BoxCollider").setEnabled(on);
 }
 
 void Doors::stopEnemy() {
     // Scenes without Gorvo have no "Enemy"; one held back (the attic, the pantry) has no chase
     // to call off, nor the navigation agent to send him anywhere.
     if (!Enemy || !Enemy->activeInHierarchy()) return;
-    auto* brain = Enemy->get<AICharacterControl>();
-    if (!brain) throwMissingReference(typeid(AICharacterControl), "Enemy");
-    brain->StopMethod();
+    Enemy->require<AICharacterControl>("Enemy").StopMethod();
 }
 
 Sequence Doors::NextLevel() {
     co_await wait(4);
-    auto* gm = Manager->get<GameManager>();
-    if (!gm) throwMissingReference(typeid(GameManager), "Manager");
-    gm->nextLevel();
+    Manager->require<GameManager>("Manager").nextLevel();
 }
 
 Sequence Doors::UnlockDelay() {

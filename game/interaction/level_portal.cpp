@@ -19,13 +19,6 @@ namespace gorvo {
 namespace {
 // The bonus arch opens with this many collectables.
 constexpr int kBonusCollectables = 10;
-
-template <class T>
-T& on(const Ref<GameObject>& o, const char* field) {
-    T* t = o->get<T>();
-    if (!t) throwMissingReference(typeid(T), field);
-    return *t;
-}
 } // namespace
 
 void LevelPortal::onStart() {
@@ -47,23 +40,23 @@ void LevelPortal::refuse() {
 }
 
 void LevelPortal::rememberSpawnPoint() {
-    GameManager& gm = on<GameManager>(Manager, "Manager");
+    GameManager& gm = Manager->require<GameManager>("Manager");
     gm.PortalIndex = PortalIndex;
     gm.PortalIndexSave();
 }
 
 void LevelPortal::recordProgress() {
-    GameManager& gm = on<GameManager>(Manager, "Manager");
+    GameManager& gm = Manager->require<GameManager>("Manager");
     gm.levelmanager = LevelManager - 1;
     gm.LevelManagerSave();
 }
 
 void LevelPortal::saveInventory() {
-    on<gorvo::Inventory>(Player, "Player").SaveInventory();
+    Player->require<gorvo::Inventory>("Player").SaveInventory();
 }
 
 void LevelPortal::saveWorld() {
-    on<SaveWorldCondition>(Manager, "Manager").SaveWorld();
+    Manager->require<SaveWorldCondition>("Manager").SaveWorld();
 }
 
 void LevelPortal::makeOpenSound() {
@@ -73,7 +66,9 @@ void LevelPortal::makeOpenSound() {
 void LevelPortal::DoSmthng() {
     if (!Active) return;
     bool bonus = object().name() == names::kBonusPortal;
-    bool refusesForNow = Locked ? !pickedKey : bonus && on<CollectablesInventory>(Inventory, "Inventory").ItemCount < kBonusCollectables;
+    bool refusesForNow = Locked ? !pickedKey
+                                : bonus && Inventory->require<CollectablesInventory>("Inventory").ItemCount <
+                                               kBonusCollectables;
     if (refusesForNow) {
         refuseWithHint();
         return;
@@ -122,7 +117,7 @@ void LevelPortal::BackToHausButton() {
 
 Sequence LevelPortal::LevelSwitch() {
     co_await wait(1);
-    on<GameManager>(Manager, "Manager").ShowAd();
+    Manager->require<GameManager>("Manager").ShowAd();
     scenes().load(LevelManager);
 }
 

@@ -10,16 +10,8 @@
 
 namespace gorvo {
 
-namespace {
-gorvo::Inventory& inventoryOf(const Ref<GameObject>& player) {
-    auto* inv = player->get<gorvo::Inventory>();
-    if (!inv) throwMissingReference(typeid(gorvo::Inventory), "Player");
-    return *inv;
-}
-} // namespace
-
 int* Collectables::itemFlag() {
-    gorvo::Inventory& inv = inventoryOf(Player);
+    auto& inv = Player->require<gorvo::Inventory>("Player");
     const std::string& n = object().name();
     if (n == names::kGarageKey) return &inv.GarageKey;
     if (n == names::kCrowBar) return &inv.CrowBar;
@@ -53,9 +45,7 @@ void Collectables::DoSmthng() {
     if (!Active) return;
     if (!notCollect) take();
     if (Trigger) {
-        auto* action = object().get<TriggerAction>();
-        if (!action) throwMissingReference(typeid(TriggerAction), "Trigger");
-        action->ActivateObj1();
+        require<TriggerAction>("Trigger").ActivateObj1();
     }
     // A switch (notCollect) stays where it is, in range, and the button with it.
     if (!notCollect) ActionButton->setActive(false);

@@ -12,21 +12,20 @@
 namespace gorvo {
 
 namespace {
-// The door or portal on the unlocker's own object, by its class name.
+// The door or portal on the unlocker's own object, by its class name: missing, as require has it.
 Lockable& lockOn(GameObject& o, const char* className) {
     Lockable* lock = Lockable::of(o, className);
-    if (!lock) throw MissingReference(std::string("missing reference to a ") + className, className);
+    if (!lock) throw MissingReference(o.path() + " has no " + className, className);
     return *lock;
 }
 } // namespace
 
 void Unlocker::onStart() {
     Player = refTo(scene().findWithTag(names::kPlayerTag));
-    auto* inv = Player->get<Inventory>();
-    if (!inv) throwMissingReference(typeid(Inventory), "Player");
-    if (GarageKey && inv->GarageKey == 1) lockOn(object(), names::kDoorsClass).unlock();
-    if (CrowBar && inv->CrowBar == 1) lockOn(object(), names::kDoorsClass).unlock();
-    if (HairPin && inv->HairPin == 1) lockOn(object(), names::kLevelPortalClass).unlock();
+    auto& inv = Player->require<Inventory>("Player");
+    if (GarageKey && inv.GarageKey == 1) lockOn(object(), names::kDoorsClass).unlock();
+    if (CrowBar && inv.CrowBar == 1) lockOn(object(), names::kDoorsClass).unlock();
+    if (HairPin && inv.HairPin == 1) lockOn(object(), names::kLevelPortalClass).unlock();
 }
 
 struct UnlockerFields {

@@ -141,8 +141,8 @@ TEST_F(KeyItems, AnUnlockerOpensOnlyTheKindOfLockItsItemIsFor) {
             if (w.find(what) != std::string::npos) return true;
         return false;
     };
-    EXPECT_TRUE(said("missing reference to a Doors"));
-    EXPECT_TRUE(said("missing reference to a LevelPortal"));
+    EXPECT_TRUE(said("Gate has no Doors"));
+    EXPECT_TRUE(said("Shed has no LevelPortal"));
 }
 
 } // namespace
