@@ -24,11 +24,7 @@ void BonusLevelStarter::onStart() {
 }
 
 void BonusLevelStarter::setAnimated(bool on) {
-    for (auto& prop : AnimationObjects) {
-        Animator* animator = prop->get<Animator>();
-        if (!animator) throwMissingReference(typeid(Animator), "AnimationObjects");
-        animator->setEnabled(on);
-    }
+    for (auto& prop : AnimationObjects) prop->require<Animator>("AnimationObjects").setEnabled(on);
 }
 
 void BonusLevelStarter::onTriggerEnter(Collider& other) {

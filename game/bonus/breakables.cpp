@@ -31,10 +31,9 @@ void Debris::onStart() {
     scheduleRemoval();
     GameObject* player = scene().find(names::kFPSController);
     if (!player) return; // removed in time, but not thrown
-    RigidBody* body = object().get<RigidBody>();
-    if (!body) throwMissingReference(typeid(RigidBody), "RigidBody");
-    body->addImpulse(player->transform().forward() * 10.0f);
-    body->addImpulse(random().unitVector() * 5.0f);
+    RigidBody& body = require<RigidBody>("RigidBody");
+    body.addImpulse(player->transform().forward() * 10.0f);
+    body.addImpulse(random().unitVector() * 5.0f);
 }
 
 Sequence Debris::destroyDelay() {

@@ -21,9 +21,7 @@ void CannonPlayer::Shoot() {
     GameObject* shot = instantiate(Bullet, muzzle.position(), muzzle.rotation());
     if (!shot) throwMissingReference(typeid(GameObject), "Bullet");
     bullet = refTo(shot);
-    RigidBody* body = shot->get<RigidBody>();
-    if (!body) throwMissingReference(typeid(RigidBody), "Bullet");
-    body->addImpulse(muzzle.forward() * ShotForce);
+    shot->require<RigidBody>("Bullet").addImpulse(muzzle.forward() * ShotForce);
     ShootButton->setActive(false);
     startSequence(ActiveButtonDelay());
 }
@@ -38,9 +36,7 @@ void Bullet::onStart() {
 }
 
 void Bullet::onFrame() {
-    RigidBody* body = object().get<RigidBody>();
-    if (!body) throwMissingReference(typeid(RigidBody), "RigidBody");
-    float speed = glm::length(body->velocity());
+    float speed = glm::length(require<RigidBody>("RigidBody").velocity());
     object().setTag(speed >= kKillSpeed ? names::kBulletTag : names::kUntagged);
 }
 

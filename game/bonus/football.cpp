@@ -10,9 +10,7 @@ namespace gorvo {
 
 void ForceKick::DoSmthng() {
     if (!Active) return;
-    RigidBody* body = object().get<RigidBody>();
-    if (!body) throwMissingReference(typeid(RigidBody), "RigidBody");
-    body->addImpulse(Cannon->transform().forward() * ShotForce);
+    require<RigidBody>("RigidBody").addImpulse(Cannon->transform().forward() * ShotForce);
 }
 
 void FootballGate::onTriggerLeave(Collider& other) {

@@ -19,18 +19,6 @@ bool inBonusLevel(const Behaviour& b) {
     return b.scene().name() == names::kBonusLevel;
 }
 
-Record& recordOn(const Ref<GameObject>& records) {
-    Record* r = records->get<Record>();
-    if (!r) throwMissingReference(typeid(Record), "Records");
-    return *r;
-}
-
-Label& ownLabel(const Behaviour& b) {
-    Label* l = b.object().get<Label>();
-    if (!l) throwMissingReference(typeid(Label), "Label");
-    return *l;
-}
-
 } // namespace
 
 void Record::onStart() {
@@ -95,7 +83,8 @@ void GorvoCounter::onStart() {
 
 void GorvoCounter::onFrame() {
     if (!shown_) return;
-    ownLabel(*this).setText(std::to_string(recordOn(Records).gorvoCounter) + " Gorvo");
+    Label& label = require<Label>("Label");
+    label.setText(std::to_string(Records->require<Record>("Records").gorvoCounter) + " Gorvo");
 }
 
 void RecordCounter::onStart() {
@@ -104,7 +93,7 @@ void RecordCounter::onStart() {
 
 void RecordCounter::onFrame() {
     if (!shown_) return;
-    ownLabel(*this).setText(std::to_string(recordOn(Records).recordCounter));
+    require<Label>("Label").setText(std::to_string(Records->require<Record>("Records").recordCounter));
 }
 
 GORVO_REGISTER(Record) {

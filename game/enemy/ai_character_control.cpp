@@ -25,13 +25,6 @@ Ref<Transform> transformOf(GameObject& o) {
     return Ref<Transform>(&o.transform(), o.life());
 }
 
-template <class T>
-T& required(const Ref<GameObject>& o, const char* field) {
-    T* c = o->get<T>();
-    if (!c) throwMissingReference(typeid(T), field);
-    return *c;
-}
-
 } // namespace
 
 AICharacterControl::AICharacterControl(const AICharacterControl& o)
@@ -70,8 +63,9 @@ void AICharacterControl::onStart() {
 }
 
 void AICharacterControl::walkTo(int i) {
-    if (i < 0 || i >= static_cast<int>(Waypoints.size())) throwMissingReference(typeid(GameObject), "Waypoints");
-    GameObject& way = *Waypoints[static_cast<std::size_t>(i)];
+    // A draw from too short a list may fall below 0: past its end all the same.
+    std::size_t at = i < 0 ? Waypoints.size() : static_cast<std::size_t>(i);
+    GameObject& way = requireAt(Waypoints, at, "Waypoints");
     target = transformOf(way);
     way.setActive(true);
     Trace& trace = runtime().trace();
@@ -121,10 +115,10 @@ void AICharacterControl::StopMethod() {
     agent->speed = kPatrolSpeed;
     character->StepRate = kPatrolStepRate;
     AlarmSound->setActive(false);
-    VolumeControler& level = required<VolumeControler>(LevelMusic, "LevelMusic");
+    VolumeControler& level = LevelMusic->require<VolumeControler>("LevelMusic");
     level.MusicOff = false;
     level.MusicOn = true;
-    VolumeControler& chase = required<VolumeControler>(ChaseMusic, "ChaseMusic");
+    VolumeControler& chase = ChaseMusic->require<VolumeControler>("ChaseMusic");
     chase.MusicOff = true; // fades out; the chase music object stays on
     chase.MusicOn = false;
     Alarm = false;
@@ -152,13 +146,13 @@ Sequence AICharacterControl::Distance() {
 
 Sequence AICharacterControl::ChaseMusicStart() {
     co_await wait(1.0);
-    VolumeControler& level = required<VolumeControler>(LevelMusic, "LevelMusic");
+    VolumeControler& level = LevelMusic->require<VolumeControler>("LevelMusic");
     level.MusicOff = true;
     level.MusicOn = false;
-    VolumeControler& chase = required<VolumeControler>(ChaseMusic, "ChaseMusic");
+    VolumeControler& chase = ChaseMusic->require<VolumeControler>("ChaseMusic");
     chase.MusicOff = false;
     ChaseMusic->setActive(true);
-    AudioSource& source = required<AudioSource>(ChaseMusic, "ChaseMusic");
+    AudioSource& source = ChaseMusic->require<AudioSource>("ChaseMusic");
     source.setVolume(chase.Volume);
     source.setTime(0); // from the top, at full volume
 }
@@ -219,9 +213,7 @@ void AICharacterControl::ProjectileDeath() {
     RandomDeath = random().intInclusive(0, 10);
     static const char* const kills[] = {"Kill0", "Kill1", "Kill2", "Kill3", "Kill4"};
     animator->setTrigger(RandomDeath <= 4 ? kills[RandomDeath] : kills[0]);
-    EnemyMatch* match = matchOn(Manager.get());
-    if (!match) throwMissingReference(typeid(EnemyMatch), "Manager");
-    match->enemyKilled();
+    Manager->require<EnemyMatch>("Manager").enemyKilled();
 }
 
 void AICharacterControl::PlayerContact() {

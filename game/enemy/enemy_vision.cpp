@@ -11,9 +11,8 @@ void EnemyVision::onFrame() {
     auto hit = raycast(scene(), t.position(), t.forward(), Range, QueryFilter{LayerMask{~IgnoreRaycast.bits}, false});
     Seen = hit && hit->owner->compareTag(names::kPlayerTag);
     if (!Seen) return;
-    AICharacterControl* brain = Enemy->get<AICharacterControl>();
-    if (!brain) throwMissingReference(typeid(AICharacterControl), "Enemy");
-    if (!brain->Stop) brain->Alarm = true;
+    AICharacterControl& brain = Enemy->require<AICharacterControl>("Enemy");
+    if (!brain.Stop) brain.Alarm = true;
 }
 
 GORVO_REGISTER(EnemyVision) {

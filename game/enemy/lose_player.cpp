@@ -15,14 +15,6 @@
 
 namespace gorvo {
 
-namespace {
-void restartOn(const Ref<GameObject>& o, const char* field) {
-    GameManager* gm = o->get<GameManager>();
-    if (!gm) throwMissingReference(typeid(GameManager), field);
-    gm->Restart();
-}
-} // namespace
-
 void LosePlayer::onStart() {
     animator = AnimationObj->getRef<Animator>();
     manager = refTo(scene().findWithTag(names::kGameManagerTag));
@@ -81,12 +73,12 @@ void LosePlayer::Lose() {
 
 Sequence LosePlayer::RestartDelay() {
     co_await wait(3.0);
-    restartOn(Manager, "Manager");
+    Manager->require<GameManager>("Manager").Restart();
 }
 
 Sequence LosePlayer::RestartDelay1() {
     co_await wait(3.0);
-    restartOn(manager, "manager");
+    manager->require<GameManager>("manager").Restart();
 }
 
 Sequence LosePlayer::LosePanDelay() {

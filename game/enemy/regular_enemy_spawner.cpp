@@ -11,15 +11,6 @@
 
 namespace gorvo {
 
-namespace {
-template <class T>
-T& required(const Ref<GameObject>& o, const char* field) {
-    T* c = o->get<T>();
-    if (!c) throwMissingReference(typeid(T), field);
-    return *c;
-}
-} // namespace
-
 void RegularEnemySpawner::onCreate() {
     // The world condition reads the store on creation too, and marks a visit to the grounds on its
     // first activation: reading the flag here, the enemy stays away from the grounds until a visit
@@ -33,24 +24,24 @@ void RegularEnemySpawner::onStart() {
     int i = random().indexBelow(static_cast<int>(SpawnPoints.size()));
     Enemy = refTo(scene().findWithTag(names::kEnemyTag));
     GameObject& enemy = *Enemy;
-    if (i >= static_cast<int>(SpawnPoints.size())) throwMissingReference(typeid(GameObject), "SpawnPoints");
+    Vec3 at = requireAt(SpawnPoints, static_cast<std::size_t>(i), "SpawnPoints").transform().position();
     enemy.setActive(false);
-    enemy.transform().setPosition(SpawnPoints[static_cast<std::size_t>(i)]->transform().position());
+    enemy.transform().setPosition(at);
     enemy.setActive(true);
 
     const std::string& here = scenes().currentName();
     if (here == names::kHouse2Floor) {
-        auto& world = required<SaveWorldCondition>(SaveWorldCond, "SaveWorldCond");
-        auto& items = required<gorvo::Inventory>(Inventory, "Inventory");
-        auto& released = required<SaveWorldCondition>(Manager, "Manager");
+        auto& world = SaveWorldCond->require<SaveWorldCondition>("SaveWorldCond");
+        auto& items = Inventory->require<gorvo::Inventory>("Inventory");
+        auto& released = Manager->require<SaveWorldCondition>("Manager");
         if (world.StairAtticDowned == 1 && items.GarageKey == 1 && released.GorvoReleased != 1) {
             enemy.setActive(false);
             startSequence(ReleaseGorvo());
         }
     }
     if (here == names::kHouse1Floor) {
-        auto& items = required<gorvo::Inventory>(Inventory, "Inventory");
-        auto& released = required<SaveWorldCondition>(Manager, "Manager");
+        auto& items = Inventory->require<gorvo::Inventory>("Inventory");
+        auto& released = Manager->require<SaveWorldCondition>("Manager");
         if (items.GarageKey == 1 && released.GorvoReleased1 != 1) enemy.setActive(false);
     }
     if (here == names::kShedAndArea && areaAtOpening_ != 1) enemy.setActive(false);
@@ -70,13 +61,13 @@ void RegularEnemySpawner::toDoor() {
 Sequence RegularEnemySpawner::ReleaseGorvo() {
     co_await wait(kUpperFloorDelay);
     toDoor();
-    required<SaveWorldCondition>(Manager, "Manager").ReleaseGorvo();
+    Manager->require<SaveWorldCondition>("Manager").ReleaseGorvo();
 }
 
 Sequence RegularEnemySpawner::ReleaseGorvo1() {
     co_await wait(0);
     toDoor();
-    required<SaveWorldCondition>(Manager, "Manager").ReleaseGorvo1();
+    Manager->require<SaveWorldCondition>("Manager").ReleaseGorvo1();
 }
 
 void RegularEnemySpawner::ReleaseGorvo1Starter() {

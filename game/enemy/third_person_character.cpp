@@ -147,15 +147,13 @@ void ThirdPersonCharacter::FootSteps(Vec3 move) {
         return;
     }
     Stepcounter = StepRate;
-    GameObject* scannerObject = FloorScanner.get();
-    gorvo::FloorScanner* scanner = scannerObject ? scannerObject->get<gorvo::FloorScanner>() : nullptr;
-    if (!scanner) throwMissingReference(typeid(gorvo::FloorScanner), "FloorScanner");
+    gorvo::FloorScanner& scanner = FloorScanner->require<gorvo::FloorScanner>("FloorScanner");
     auto step = [&](std::size_t kind) {
         if (kind >= FootStep.size()) throwMissingReference(typeid(GameObject), "FootStep");
         footStep = refTo(instantiate(FootStep[kind], transform().position(), transform().rotation()));
     };
-    if (scanner->WoodFloor) step(0);
-    if (scanner->GrassFloor) step(1);
+    if (scanner.WoodFloor) step(0);
+    if (scanner.GrassFloor) step(1);
     // On other floors no step is made; the request falls on the last one, already due to go.
     if (GameObject* last = footStep.get()) scene().destroy(*last, 1.0);
 }
