@@ -1,6 +1,7 @@
 // --check-scenes over a folder with seeded faults: every one is reported, with where it is.
 #include "engine/scene/loader.h"
 #include "engine/scene/scene_checks.h"
+#include "tests/support/files.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +29,8 @@ struct Seeded {
 };
 
 TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-check-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch("check");
+    fs::path dir = scratch.path;
     fs::create_directories(dir / "templates");
     const std::vector<Seeded> seeded = {
         {"build.json",
@@ -72,13 +73,12 @@ TEST(CheckScenes, ReportsEverySeededFaultAndExitsWithOne) {
     EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
     std::string shipped = std::string(GORVO_GAME_BINARY) + " --check-scenes >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(shipped.c_str())), 0);
-    fs::remove_all(dir);
 }
 
 // Values the checker once passed as sound: each is now named, with its file.
 TEST(CheckScenes, NamesValuesThatWouldFailInPlay) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-check-values-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch("check-values");
+    fs::path dir = scratch.path;
     fs::create_directories(dir / "templates");
     fs::create_directories(dir / "assets" / "sounds");
     fs::create_directories(dir / "assets" / "anim");
@@ -126,7 +126,6 @@ TEST(CheckScenes, NamesValuesThatWouldFailInPlay) {
           "SlotMinus3: CollectablesItem.ItemIndex: slot -3", "values.json:2:", "of numbers a float holds",
           "header_only.wav", "has no samples", "endless.json", "expected 0 to 3600 seconds"})
         EXPECT_NE(all.find(piece), std::string::npos) << piece << "\n" << all;
-    fs::remove_all(dir);
 }
 
 } // namespace

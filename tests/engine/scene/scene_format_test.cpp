@@ -2,6 +2,7 @@
 // line, and never a change of meaning.
 #include "engine/core/files.h"
 #include "engine/scene/scene_format.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -57,8 +58,8 @@ TEST(SceneFormat, BrokenTextIsReportedNotFormatted) {
 // animation file as a scene's Animator names it. Other assets' JSON is not the formatter's.
 TEST(SceneFormat, DataFilesAreTheScenesAndTheAnimations) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("gorvo-format-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch("format");
+    fs::path dir = scratch.path;
     const std::string loose = "{\"parameters\":   [{\"name\": \"Open\", \"type\": \"trigger\"}]}";
     const std::string tidy = "{\"parameters\": [{\"name\": \"Open\", \"type\": \"trigger\"}]}\n";
     auto put = [&](const fs::path& file, const std::string& text) {
@@ -87,7 +88,6 @@ TEST(SceneFormat, DataFilesAreTheScenesAndTheAnimations) {
     ASSERT_TRUE(readWholeFile(dir / "assets/sounds/notes.json", text));
     EXPECT_EQ(text, loose);
     EXPECT_TRUE(formatDataFiles(dir / "scenes", dir / "assets", false).changed.empty());
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 using testsupport::traceEvents;
 
 TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgainWithTheStoreKept) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-house1-run-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch("house1-run");
+    fs::path dir = scratch.path;
     fs::create_directories(dir / "data");
     {
         auto store = PrefsStore::open(PrefsStore::defaultFile(dir / "data"));
@@ -78,7 +78,6 @@ TEST(GorvoOnTheGroundFloor, SeesTheWalkingPlayerCatchesHimAndTheLevelStartsAgain
     EXPECT_EQ(store->getInt("CrowBar", 0), 1);
     EXPECT_EQ(store->getInt("CollectIndex", 0), 1);
     store.reset();
-    fs::remove_all(dir);
 }
 
 TEST(GorvoOnTheGroundFloor, AWardrobeShutDuringAChaseSendsHimBackToHisRounds) {

@@ -1,6 +1,7 @@
 // What --check-scenes says about doors, portals, pickups and unlockers that the scene data got
 // wrong: each fault once, named by object and field; the sound versions pass.
 #include "engine/scene/loader.h"
+#include "tests/support/files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DoorAndPortalChecks, EachFaultIsNamedByObjectAndField) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-door-check-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch("door-check");
+    fs::path dir = scratch.path;
     fs::create_directories(dir / "templates");
     std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "Menu", "file": "menu.json"},
         {"name": "Yard", "file": "yard.json"}, {"name": "Hall", "file": "hall.json"}]})";
@@ -49,7 +50,6 @@ TEST(DoorAndPortalChecks, EachFaultIsNamedByObjectAndField) {
     for (auto& e : errors) all += e.format() + "\n";
     EXPECT_NE(all.find("scene 7 is not in the build list"), std::string::npos) << all;
     EXPECT_NE(all.find("\"Hall\" has 2 spawn points"), std::string::npos) << all;
-    fs::remove_all(dir);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "app/options.h"
 #include "engine/platform/prefs_store.h"
+#include "tests/support/files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,9 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(PickupRun, WalkingUpAndPressingETakesTheCollectableForGood) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-pickup-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    testsupport::ScratchFolder scratch("pickup");
+    fs::path dir = scratch.path;
     {
         // Woken up in the shed before: the area opens in play.
         auto woken = PrefsStore::open(PrefsStore::defaultFile(dir / "data"));
@@ -42,7 +42,6 @@ TEST(PickupRun, WalkingUpAndPressingETakesTheCollectableForGood) {
     EXPECT_EQ(store->getInt("CollectIndex", 0), 1);
     EXPECT_EQ(store->getInt("CollectIndex1", -1), 0);
     store.reset();
-    fs::remove_all(dir);
 }
 
 } // namespace
