@@ -255,14 +255,7 @@ TEST_F(RunnerFixture, TheSceneDumpGivesWorldPositionsAndRotations) {
     };
     const Row expected[] = {{"Spawn", {2, 0, 0}, "0,90,0"}, {"Spawn/Hand", {3, 0, 0}, "330,135,0"},
                             {"Tilt", {0, 0, 0}, "10,270,5"}};
-    std::map<std::string, std::vector<std::string>> rows;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> cols;
-        std::istringstream cs(line);
-        for (std::string col; std::getline(cs, col, '\t');) cols.push_back(col);
-        rows[cols[0]] = cols;
-    }
+    auto rows = testsupport::dumpRows(out.str());
     for (const Row& r : expected) {
         ASSERT_EQ(rows[r.path].size(), 5u) << r.path << "\n" << out.str();
         Vec3 p;

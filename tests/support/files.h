@@ -1,7 +1,9 @@
 #pragma once
 // Files a test writes for itself: a path in the temporary folder named after the process and the
-// running test, a folder there that is gone again after the test, and the events of a trace file.
+// running test, a folder there that is gone again after the test; and what a run of the game
+// wrote: the events of a trace file, the rows of a scene dump.
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -26,5 +28,9 @@ struct ScratchFolder {
 // written.
 std::vector<nlohmann::json> traceEvents(const std::filesystem::path& file, const std::string& kind = "",
                                         bool skipBroken = false);
+
+// The lines of the game's --dump-scene listing by their first column, the object's path: each
+// line's tab-separated columns ("FPSController", "active", "Player", "x,y,z", ...).
+std::map<std::string, std::vector<std::string>> dumpRows(const std::string& listing);
 
 } // namespace gorvo::testsupport

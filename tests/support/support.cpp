@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 namespace gorvo {
@@ -163,6 +164,18 @@ std::vector<nlohmann::json> traceEvents(const std::filesystem::path& file, const
         if (kind.empty() || j.value("event", "") == kind) out.push_back(j);
     }
     return out;
+}
+
+std::map<std::string, std::vector<std::string>> dumpRows(const std::string& listing) {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> cols;
+        std::istringstream cs(line);
+        for (std::string col; std::getline(cs, col, '\t');) cols.push_back(col);
+        if (!cols.empty()) rows[cols[0]] = cols;
+    }
+    return rows;
 }
 
 } // namespace testsupport

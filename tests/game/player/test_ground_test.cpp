@@ -51,14 +51,7 @@ TEST_P(PlayerTestGround, DraggingTheJoystickForwardWalksTheGround) {
     ASSERT_EQ(runGame(o, out, err), 0) << err.str();
 
     // FPSController\tactive\tPlayer\tx,y,z
-    std::map<std::string, std::vector<std::string>> rows;
-    std::istringstream lines(out.str());
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> cols;
-        std::istringstream cs(line);
-        for (std::string col; std::getline(cs, col, '\t');) cols.push_back(col);
-        if (!cols.empty()) rows[cols[0]] = cols;
-    }
+    auto rows = testsupport::dumpRows(out.str());
     ASSERT_TRUE(rows.count("FPSController")) << out.str();
     float x = 0, y = 0, z = 0;
     ASSERT_EQ(std::sscanf(rows["FPSController"][3].c_str(), "%f,%f,%f", &x, &y, &z), 3);
