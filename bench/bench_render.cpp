@@ -38,7 +38,7 @@ struct Gl {
 };
 
 Gl& gl() {
-    static Gl g = [] {
+    static Gl shared = [] {
         Gl g;
         WindowSettings ws;
         ws.hidden = true;
@@ -47,7 +47,7 @@ Gl& gl() {
         if (g.window) g.renderer = Renderer::create(g.error);
         return g;
     }();
-    return g;
+    return shared;
 }
 
 struct Game {
@@ -117,8 +117,8 @@ std::string busiestSpot(Game& g) {
         lo = glm::min(lo, p - Vec3(6, 0, 6));
         hi = glm::max(hi, p + Vec3(6, 0, 6));
     };
-    g.rt.scene()->forEach([&](GameObject& o) {
-        if (o.tag() == "Waypoint" || o.name().rfind("Spawn", 0) == 0) take(o.transform().position());
+    g.rt.scene()->forEach([&](GameObject& obj) {
+        if (obj.tag() == "Waypoint" || obj.name().rfind("Spawn", 0) == 0) take(obj.transform().position());
         return true;
     });
     if (lo.x > hi.x) take(t0(cam));

@@ -38,9 +38,9 @@ O houseShellOutside() {
         gable.at(0, kAttic, end ? kHz1 : kHz0);
         const int courses = 16;
         for (int i = 0; i + 1 < courses; ++i) {
-            double h = rise / courses, w = 2 * run * (1.0 - (i + 1.0) / courses);
+            double course = rise / courses, w = 2 * run * (1.0 - (i + 1.0) / courses);
             O c("Fill" + std::to_string(i));
-            c.look(v3(w, h, 0.16), v3(0, h * (i + 0.5), 0), kSiding);
+            c.look(v3(w, course, 0.16), v3(0, course * (i + 0.5), 0), kSiding);
             gable.child(c);
         }
         roof.child(gable);
