@@ -51,6 +51,19 @@ for dir in engine/*/ game/*/; do
     [ -n "${floor_of[$dir]+set}" ] || complain "$dir" "a folder with no floor: put it in ${dir%%/*}_floors in tools/check_layers.sh"
 done
 
+# An include of TARGET by a file in FOLDER of the same tree: below FOLDER's floor, or FOLDER itself.
+check_floor() {
+    local where="$1" from="$2" target="$3"
+    local rest="${target#*/}"
+    local to="${target%%/*}/${rest%%/*}"
+    [ "$to" = "$from" ] && return
+    if [ -z "${floor_of[$from]+set}" ] || [ -z "${floor_of[$to]+set}" ]; then
+        complain "$where" "includes $target: a file or folder with no floor"
+    elif [ "${floor_of[$to]}" -ge "${floor_of[$from]}" ]; then
+        complain "$where" "$from/ (floor ${floor_of[$from]}) includes $to/ (floor ${floor_of[$to]}): $target"
+    fi
+}
+
 while IFS=: read -r file line text; do
     target="$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]*)[">].*/\1/' <<<"$text")"
     from_tree="${file%%/*}"
@@ -61,30 +74,13 @@ while IFS=: read -r file line text; do
         case "$from_tree" in engine | game) complain "$file:$line" "$from_tree/ includes app/ ($target)" ;; esac
         ;;
     game/*)
-        [ "$from_tree" = engine ] || [ "$from_tree" = game ] || continue
-        if [ "$from_tree" = engine ]; then
-            complain "$file:$line" "engine/ includes game/ ($target)"
-            continue
-        fi
-        to_rest="${target#*/}"
-        to_dir="game/${to_rest%%/*}"
-        [ "$to_dir" = "$from_dir" ] && continue
-        if [ -z "${floor_of[$to_dir]+set}" ]; then
-            complain "$file:$line" "includes $target, in no known folder"
-        elif [ "${floor_of[$to_dir]}" -ge "${floor_of[$from_dir]}" ]; then
-            complain "$file:$line" "$from_dir/ (floor ${floor_of[$from_dir]}) includes $to_dir/ (floor ${floor_of[$to_dir]}): $target"
-        fi
+        case "$from_tree" in
+        engine) complain "$file:$line" "engine/ includes game/ ($target)" ;;
+        game) check_floor "$file:$line" "$from_dir" "$target" ;;
+        esac
         ;;
     engine/*)
-        [ "$from_tree" = engine ] || continue
-        to_rest="${target#*/}"
-        to_dir="engine/${to_rest%%/*}"
-        [ "$to_dir" = "$from_dir" ] && continue
-        if [ -z "${floor_of[$to_dir]+set}" ]; then
-            complain "$file:$line" "includes $target, in no known folder"
-        elif [ "${floor_of[$to_dir]}" -ge "${floor_of[$from_dir]}" ]; then
-            complain "$file:$line" "$from_dir/ (floor ${floor_of[$from_dir]}) includes $to_dir/ (floor ${floor_of[$to_dir]}): $target"
-        fi
+        [ "$from_tree" = engine ] && check_floor "$file:$line" "$from_dir" "$target"
         ;;
     *)
         if [ "$from_tree" != engine ] && grep -qE "^($library_headers)" <<<"$target"; then
