@@ -4,11 +4,11 @@
 // button; a HUD text drawn over a panel opened over the game; and a scene whose "turn your phone"
 // card stands in for its layout on a screen held upright.
 #include "engine/scene/loader.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
@@ -21,8 +21,8 @@ std::string button(const std::string& name, const std::string& rect, bool active
 }
 
 TEST(ButtonOverlapCheck, FindsButtonsThatCanShowTogetherAndLieOverEachOther) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-overlap-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch{"overlap"};
+    const fs::path& dir = scratch.path;
     fs::create_directories(dir / "templates");
     const std::string topLeft =
         R"("anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1], "size": [200, 80])";
@@ -45,7 +45,6 @@ TEST(ButtonOverlapCheck, FindsButtonsThatCanShowTogetherAndLieOverEachOther) {
 
     std::vector<LoadError> errors;
     checkScenes({dir, dir / "assets"}, errors);
-    fs::remove_all(dir);
     std::string all;
     for (auto& e : errors) all += e.format() + "\n";
 
@@ -69,14 +68,13 @@ TEST(ButtonOverlapCheck, FindsButtonsThatCanShowTogetherAndLieOverEachOther) {
 
 std::string checked(const std::string& buildList,
                     const std::vector<std::pair<std::string, std::string>>& files) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-layout-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    testsupport::ScratchFolder scratch{"layout"};
+    const fs::path& dir = scratch.path;
     fs::create_directories(dir / "templates");
     std::ofstream(dir / "build.json") << buildList;
     for (auto& [name, text] : files) std::ofstream(dir / name) << text;
     std::vector<LoadError> errors;
     checkScenes({dir, dir / "assets"}, errors);
-    fs::remove_all(dir);
     std::string all;
     for (auto& e : errors) all += e.format() + "\n";
     return all;

@@ -1,13 +1,14 @@
 // The launcher, ./gorvo, in a copy of the project whose build tools and game are stand-ins that
 // talk on both streams: what the launcher and the build say goes to standard error, so that
 // `./gorvo --dump-prefs > file` holds only what the game printed.
+#include "tests/support/files.h"
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,8 +20,8 @@ void writeScript(const fs::path& p, const std::string& text) {
 }
 
 TEST(Launcher, OnlyTheGameWritesToStandardOutput) {
-    fs::path root = fs::temp_directory_path() / ("gorvo-launcher-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    gorvo::testsupport::ScratchFolder scratch{"launcher"};
+    const fs::path& root = scratch.path;
     fs::create_directories(root / "bin");
     fs::create_directories(root / "build/default");
     fs::copy_file(fs::path(GORVO_SOURCE_DIR) / "gorvo", root / "gorvo");
@@ -44,7 +45,6 @@ TEST(Launcher, OnlyTheGameWritesToStandardOutput) {
     int status = pclose(p);
     std::ifstream errFile(root / "err.txt");
     std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
-    fs::remove_all(root);
 
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
     EXPECT_EQ(out, "game: --dump-prefs\n");

@@ -6,6 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/scene/instantiate.h"
 #include "engine/scene/loader.h"
+#include "tests/support/code_scene.h"
 #include "tests/support/log_capture.h"
 
 #include <cmath>
@@ -55,15 +56,9 @@ struct AnimFixture : ::testing::Test {
 
     void SetUp() override {
         resetLogOnce();
-        rt.scenes().add({"Test", [this](Scene& s, std::vector<std::string>&) {
-                             if (build) build(s);
-                             return true;
-                         }});
+        testsupport::addCodeBuiltScene(rt, build);
     }
-    Scene& load() {
-        EXPECT_TRUE(rt.loadNow(0));
-        return *rt.scene();
-    }
+    Scene& load() { return testsupport::loadCodeBuiltScene(rt); }
     void run(double seconds, double dt = 0.1) {
         for (int i = 0, n = static_cast<int>(std::lround(seconds / dt)); i < n; ++i) rt.frame(dt);
     }
@@ -411,7 +406,8 @@ TEST(AnimatorCurves, SmoothCurvesEaseThroughTheirKeysWithoutOvershoot) {
 
 // An event can call the object that keeps the scene's world state, wherever the animated object is.
 TEST_F(AnimFixture, AnEventWithATagCallsTheFirstActiveObjectWithThatTag) {
-    const char* text = R"({"clips": {"C": {"length": 1, "events": [{"time": 0.5, "op": "Ping", "tag": "Keeper"}]}},
+    const char* text =
+        R"({"clips": {"C": {"length": 1, "events": [{"time": 0.5, "op": "Ping", "tag": "Keeper"}]}},
       "layers": [{"states": [{"name": "A", "clip": "C"}]}]})";
     build = [&](Scene& s) {
         GameObject& hidden = s.create("Hidden");

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
 #include "engine/scene/loader.h"
+#include "tests/support/code_scene.h"
 #include "tests/support/log_capture.h"
 
 #include <cmath>
@@ -29,15 +30,9 @@ struct AudioFixture : ::testing::Test {
 
     void SetUp() override {
         resetLogOnce();
-        rt.scenes().add({"Test", [this](Scene& s, std::vector<std::string>&) {
-                             if (build) build(s);
-                             return true;
-                         }});
+        testsupport::addCodeBuiltScene(rt, build);
     }
-    Scene& load() {
-        EXPECT_TRUE(rt.loadNow(0));
-        return *rt.scene();
-    }
+    Scene& load() { return testsupport::loadCodeBuiltScene(rt); }
     void frames(int n, double dt = 0.1) {
         for (int i = 0; i < n; ++i) rt.frame(dt);
     }

@@ -1,6 +1,7 @@
 // Callback order, activation, copies, destruction and the missing-reference rule.
 #include "engine/core/log.h"
 #include "engine/core/runtime.h"
+#include "tests/support/code_scene.h"
 #include "tests/support/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -34,16 +35,10 @@ struct CoreFixture : ::testing::Test {
     void SetUp() override {
         gEvents = &events;
         resetLogOnce();
-        rt.scenes().add({"Test", [this](Scene& s, std::vector<std::string>&) {
-                             if (build) build(s);
-                             return true;
-                         }});
+        testsupport::addCodeBuiltScene(rt, build);
     }
     void TearDown() override { gEvents = nullptr; }
-    Scene& load() {
-        EXPECT_TRUE(rt.loadNow(0));
-        return *rt.scene();
-    }
+    Scene& load() { return testsupport::loadCodeBuiltScene(rt); }
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) rt.frame(1.0 / 60.0);
     }

@@ -1,10 +1,10 @@
 // The device's settings file: what it reads, what it reports and keeps, what it writes back.
 #include "engine/platform/device_settings.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
@@ -12,13 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DeviceSettingsTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-settings-" + std::to_string(::getpid()));
-    fs::path file = dir / "gorvo" / "settings.json";
-    void SetUp() override {
-        fs::remove_all(dir);
-        fs::create_directories(file.parent_path());
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::ScratchFolder scratch{"settings"};
+    fs::path file = scratch.path / "gorvo" / "settings.json";
+    void SetUp() override { fs::create_directories(file.parent_path()); }
     void write(const std::string& text) { std::ofstream(file) << text; }
 };
 

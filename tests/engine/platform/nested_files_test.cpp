@@ -4,11 +4,11 @@
 #include "engine/platform/config.h"
 #include "engine/platform/device_settings.h"
 #include "tests/support/case_name.h"
+#include "tests/support/files.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
@@ -40,9 +40,7 @@ const NestedCase kNestedCases[] = {
 };
 
 struct NestedFiles : testing::TestWithParam<NestedCase> {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-nested-" + std::to_string(::getpid()));
-    void SetUp() override { fs::create_directories(dir); }
-    void TearDown() override { fs::remove_all(dir); }
+    testsupport::ScratchFolder scratch{"nested"};
     // The one message, checked to name the file.
     void expectOne(const std::vector<std::string>& messages, const fs::path& file) {
         ASSERT_EQ(messages.size(), 1u);
@@ -53,7 +51,7 @@ struct NestedFiles : testing::TestWithParam<NestedCase> {
 };
 
 TEST_P(NestedFiles, TheSettingsFileGivesAShortMessageAndTheDefaults) {
-    fs::path file = dir / "settings.json";
+    fs::path file = scratch.path / "settings.json";
     std::ofstream(file) << "{\"captions\": true,\n\"brightness\": " << GetParam().value << "}";
     std::vector<std::string> messages;
     DeviceSettingsFile s = DeviceSettingsFile::load(file, messages);
@@ -62,7 +60,7 @@ TEST_P(NestedFiles, TheSettingsFileGivesAShortMessageAndTheDefaults) {
 }
 
 TEST_P(NestedFiles, TheConfigurationGivesAShortMessageAndTheDefaults) {
-    fs::path file = dir / "config.json";
+    fs::path file = scratch.path / "config.json";
     std::ofstream(file) << "{\"ads\": {\n\"length\": " << GetParam().value << "}}";
     std::vector<std::string> messages;
     GameConfig c = GameConfig::load(GameConfig::shippedFile(), file, messages);

@@ -5,6 +5,7 @@
 #include "engine/platform/prefs_store.h"
 #include "engine/scene/loader.h"
 #include "engine/ui/ui.h"
+#include "tests/support/files.h"
 #include "tests/support/shell.h"
 #include "tests/support/shipped_game.h"
 
@@ -12,7 +13,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace gorvo {
 namespace {
@@ -25,19 +25,19 @@ std::string run(const std::string& command) {
 }
 
 TEST(FirstRun, TheSystemLocaleOrLangFlagDecidesTheFirstLanguageOnly) {
-    fs::path dir = fs::temp_directory_path() / ("gorvo-first-run-" + std::to_string(::getpid()));
     struct Case {
         const char* env;
         const char* flags;
         const char* stored;
     };
     // Each case is a fresh device; the second column runs again on the same store.
-    for (Case c : {Case{"LANG=ru_RU.UTF-8", "", "Language\tint\t3"}, Case{"LANG=es_ES.UTF-8", "", "Language\tint\t2"},
-                   Case{"LANG=de_DE.UTF-8", "", "Language\tint\t1"}, Case{"LANG=C", "", "Language\tint\t1"},
-                   Case{"LANG=ru_RU.UTF-8", "--lang es", "Language\tint\t2"}}) {
+    for (Case c :
+         {Case{"LANG=ru_RU.UTF-8", "", "Language\tint\t3"}, Case{"LANG=es_ES.UTF-8", "", "Language\tint\t2"},
+          Case{"LANG=de_DE.UTF-8", "", "Language\tint\t1"}, Case{"LANG=C", "", "Language\tint\t1"},
+          Case{"LANG=ru_RU.UTF-8", "--lang es", "Language\tint\t2"}}) {
         SCOPED_TRACE(std::string(c.env) + " " + c.flags);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        testsupport::ScratchFolder device{"first-run"};
+        const fs::path& dir = device.path;
         std::string game = std::string("env -u LANGUAGE -u LC_ALL ") + c.env + " " + GORVO_GAME_BINARY +
                            " --headless --frames 3 --dump-prefs --data-dir " + dir.string() + " " + c.flags;
         std::string out = run(game);
@@ -59,16 +59,16 @@ TEST(FirstRun, TheSystemLocaleOrLangFlagDecidesTheFirstLanguageOnly) {
                     Shown{"LANG=es_ES.UTF-8", "1", "El motor tosió y se paró."},
                     Shown{"LANG=ru_RU.UTF-8", "1", "Мотор чихнул и заглох."}}) {
         SCOPED_TRACE(std::string(c.env) + " scene " + c.scene);
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        testsupport::ScratchFolder device{"first-run"};
+        const fs::path& dir = device.path;
         fs::path trace = dir / "t.jsonl";
-        run(std::string("env -u LANGUAGE -u LC_ALL ") + c.env + " " + GORVO_GAME_BINARY + " --headless --frames 3 --scene " +
-            c.scene + " --data-dir " + dir.string() + " --trace " + trace.string());
+        run(std::string("env -u LANGUAGE -u LC_ALL ") + c.env + " " + GORVO_GAME_BINARY +
+            " --headless --frames 3 --scene " + c.scene + " --data-dir " + dir.string() + " --trace " +
+            trace.string());
         std::ifstream in(trace);
         std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_NE(all.find(c.text), std::string::npos) << all.substr(0, 2000);
     }
-    fs::remove_all(dir);
 }
 
 } // namespace
@@ -112,7 +112,8 @@ TEST_F(ShippedMenu, AFirstRunSpeaksTheDevicesLanguageAndTheButtonsSwitchIt) {
         EXPECT_EQ(text("Canvas/Menu/NewGame/Text"), c.newGame);
         rt.scene()->findPath("Canvas/NewsPanel")->setActive(true); // the news label picks on opening
         rt.frame(1.0 / 60);
-        EXPECT_EQ(text("Canvas/NewsPanel/NewsText").rfind(c.news, 0), 0u) << text("Canvas/NewsPanel/NewsText");
+        EXPECT_EQ(text("Canvas/NewsPanel/NewsText").rfind(c.news, 0), 0u)
+            << text("Canvas/NewsPanel/NewsText");
     }
 
     // The settings' Spanish button: the mark moves, and the menu opens again in Spanish.
