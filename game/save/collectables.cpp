@@ -49,11 +49,10 @@ void Collectables::DoSmthng() {
     }
     // A switch (notCollect) stays where it is, in range, and the button with it.
     if (!notCollect) ActionButton->setActive(false);
-    // Doors first, then portals, each found on the listed object by its class name.
-    for (const char* className : {names::kDoorsClass, names::kLevelPortalClass})
-        for (auto& d : Door)
-            if (d)
-                if (Lockable* lock = Lockable::of(*d, className)) lock->keyPicked();
+    // Every door or portal on the listed objects now has its key.
+    for (auto& d : Door)
+        if (d)
+            for (Lockable* lock : d->getAll<Lockable>()) lock->keyPicked();
 }
 
 struct CollectablesFields {
