@@ -285,6 +285,7 @@ try {
     if (moved < 0.5) throw new Error(`the player moved ${moved.toFixed(2)} m`);
     if (turned < 2) throw new Error(`the view turned ${turned.toFixed(1)} degrees`);
     say(`     walked ${moved.toFixed(2)} m and turned ${turned.toFixed(1)} degrees`);
+    await current.shot('walked');
   });
 
   await check('a reload keeps the progress, and so does a new page after the old one closed', async () => {
